@@ -1,0 +1,54 @@
+# Thin wrapper over CMake presets. `make run` and `make test` work on a fresh Debian machine.
+PRESET       ?= release
+BUILD_DIR    := build/$(PRESET)
+ASAN_DIR     := build/asan
+FUZZ_SECONDS ?= 60
+PREFIX       ?= /usr/local
+JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure build run test test-asan bench fuzz screenshot install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake --preset $(PRESET)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: deps configure
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/app/tessivar
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+	$(MAKE) --no-print-directory test-asan
+
+# Core only, clang with ASan and UBSan: the core tests and a replay of the fuzz seed corpus.
+test-asan: deps
+	@[ -f $(ASAN_DIR)/build.ninja ] || cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: build
+	$(BUILD_DIR)/bench/tessivar_bench
+
+fuzz: deps
+	@[ -f $(ASAN_DIR)/build.ninja ] || cmake --preset asan
+	cmake --build --preset asan -j $(JOBS) --target fuzz_convert
+	mkdir -p fuzz/findings build/fuzz-corpus
+	$(ASAN_DIR)/fuzz/fuzz_convert -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/findings/ \
+	  -dict=fuzz/midi.dict build/fuzz-corpus fuzz/corpus
+
+screenshot: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/ui/tessivar_screenshots build/screenshots
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+clean:
+	rm -rf build

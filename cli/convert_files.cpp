@@ -1,0 +1,79 @@
+#include "cli/convert_files.h"
+
+#include <exception>
+#include <set>
+#include <system_error>
+
+#include "core/convert.h"
+#include "core/error.h"
+#include "core/fields.h"
+
+namespace tessivar::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ends_in_separator(const std::string& path) {
+  if (path.empty()) return false;
+  const char last = path.back();
+#ifdef _WIN32
+  if (last == '\\') return true;
+#endif
+  return last == '/';
+}
+
+// Where the song for `input` goes: -o names the file itself only for a single input that is
+// not a folder; otherwise it is the folder (default "output" here) that gets <base name>.uge.
+fs::path output_for(const Job& job, const std::string& input) {
+  const std::string file = base_name(input) + ".uge";
+  if (!job.output) return fs::path("output") / fs::u8path(file);
+  const fs::path target = fs::u8path(*job.output);
+  std::error_code ec;
+  const bool is_folder =
+      job.inputs.size() > 1 || ends_in_separator(*job.output) || fs::is_directory(target, ec);
+  return is_folder ? target / fs::u8path(file) : target;
+}
+
+// Two spellings of one file ("out/a.uge", "./out/../out/a.uge") must compare equal.
+fs::path identity(const fs::path& path) {
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(path, ec);
+  return ec ? fs::absolute(path).lexically_normal() : canonical;
+}
+
+}  // namespace
+
+int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  std::set<fs::path> written;
+  for (const std::string& input : job.inputs) {
+    const fs::path target = output_for(job, input);
+    try {
+      const fs::path id = identity(target);
+      if (written.count(id) != 0) {
+        throw Error("would overwrite " + target.u8string() + ", written for an earlier input");
+      }
+      if (id == identity(fs::u8path(input))) throw Error("the output would overwrite the input");
+      ConversionSettings settings = job.settings;
+      settings.song_name = job.name ? *job.name : base_name(input);
+      if (settings.song_name.empty()) settings.song_name = "untitled";
+
+      const fs::path folder = target.parent_path();
+      if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec) throw Error("cannot create folder " + folder.u8string() + ": " + ec.message());
+      }
+      convert(fs::u8path(input), target, settings);
+      written.insert(id);
+      if (!job.quiet) out << input << " \u2192 " << target.u8string() << "\n";
+    } catch (const std::exception& e) {
+      err << input << ": " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace tessivar::cli

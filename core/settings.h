@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tessivar {
+
+// What the window (or the command line) hands to convert(). Texts are UTF-8; integers are
+// 64-bit so that whatever the user typed reaches the conversion unchanged, and values that
+// do not fit the song file fail there with a message.
+struct ConversionSettings {
+  std::string song_name = "My Song";
+  std::string artist;
+  std::string comment = "vorunel";
+  std::int64_t ticks_per_row = 12;
+  std::int64_t p1_threshold = 65;
+  std::int64_t p2_threshold = 55;
+  std::int64_t p1_octave = -1;
+  std::int64_t p2_octave = -1;
+  std::int64_t wave_octave = 1;
+  std::string p1_duty = "50%";
+  std::string p2_duty = "50%";
+  std::int64_t p1_volume = 15;
+  std::int64_t p2_volume = 15;
+  std::string waveform = "Sine";
+  std::string wave_level = "100%";
+};
+
+}  // namespace tessivar

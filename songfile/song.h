@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessivar::songfile {
+
+using Bytes = std::string;
+
+inline constexpr std::uint8_t EMPTY_NOTE = 90;
+inline constexpr std::size_t ROWS_PER_PATTERN = 64;
+
+// Everything the song file holds that is not fixed. Texts are UTF-8. Integers are as the user
+// gave them; the writer refuses any that does not fit its field.
+struct Song {
+  std::string name;
+  std::string artist;
+  std::string comment;
+  std::int64_t p1_duty = 2;
+  std::int64_t p1_volume = 15;
+  std::int64_t p2_duty = 2;
+  std::int64_t p2_volume = 15;
+  std::int64_t wave_level = 1;
+  std::array<std::uint8_t, 32> wave{};
+  std::int64_t ticks_per_row = 12;
+  std::size_t patterns = 1;  // N, per channel
+  // Columns Pulse 1, Pulse 2, Wave, Noise; each 64*N note codes (0..71, or EMPTY_NOTE).
+  std::array<std::vector<std::uint8_t>, 4> grid;
+};
+
+// The whole file, 63718 + 4384*N bytes. Throws Error for a value that does not fit its field.
+Bytes song_bytes(const Song& song);
+
+// Builds the file in memory, then writes it to a temporary file beside `path` and renames it
+// over `path`. On any failure nothing is left behind and an existing file stays as it was.
+void write_song(const std::filesystem::path& path, const Song& song);
+
+}  // namespace tessivar::songfile
