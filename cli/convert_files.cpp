@@ -37,9 +37,11 @@ fs::path output_for(const Job& job, const std::string& input) {
 
 // Two spellings of one file ("out/a.uge", "./out/../out/a.uge") must compare equal.
 fs::path identity(const fs::path& path) {
+  // Absolute first: a relative path none of which exists yet would come back unchanged.
   std::error_code ec;
-  fs::path canonical = fs::weakly_canonical(path, ec);
-  return ec ? fs::absolute(path).lexically_normal() : canonical;
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  fs::path canonical = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute : canonical;
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <vector>
 
 #include "core/choices.h"
 #include "core/convert.h"
 #include "core/error.h"
+#include "support/midi_builder.h"
 
 namespace tessivar {
 namespace {
@@ -180,6 +184,57 @@ TEST(BuildSong, Failures) {
         build_song(notes_of(96, {{0, 60}}), cfg);
       },
       ThrowsMessage<Error>(HasSubstr("waveform \"Noise\"")));
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(Convert, WritesTheSongFromTheFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tessivar-convert-test";
+  fs::create_directories(dir);
+  midi::File file(96);
+  file.track().tempo(0, 250000).note_on(960, 72, 100).note_off(24, 72);
+  file.write(dir / "late.mid");
+
+  ConversionSettings cfg;
+  convert(dir / "late.mid", dir / "late.uge", cfg);
+  const std::string song = slurp(dir / "late.uge");
+  ASSERT_EQ(song.size(), 68102u);
+  // Pulse 1's first pattern starts after its u32 index; row 40 holds the note, instrument 1.
+  const std::size_t cell = 63622 + 4 + 40 * 17;
+  EXPECT_EQ(static_cast<std::uint8_t>(song[cell]), midi_to_uge(72, -1));
+  EXPECT_EQ(static_cast<std::uint8_t>(song[cell + 4]), 1);
+
+  // The speed is only written: the notes stay on their rows.
+  cfg.ticks_per_row = 3;
+  convert(dir / "late.mid", dir / "slow.uge", cfg);
+  const std::string slow = slurp(dir / "slow.uge");
+  EXPECT_EQ(slow.substr(63613), song.substr(63613));
+  EXPECT_EQ(static_cast<std::uint8_t>(slow[63609]), 3);
+  fs::remove_all(dir);
+}
+
+TEST(Convert, FailsBeforeTouchingTheOutput) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "tessivar-convert-fail";
+  fs::create_directories(dir);
+  midi::File unended(96);
+  unended.track().note_on(0, 60, 100);
+  unended.write(dir / "unended.mid");
+  std::ofstream(dir / "song.uge") << "an earlier song";
+
+  EXPECT_THAT([&] { convert(dir / "unended.mid", dir / "song.uge", {}); },
+              ThrowsMessage<Error>(HasSubstr("No notes found in MIDI file.")));
+  EXPECT_THAT([&] { convert(dir / "missing.mid", dir / "song.uge", {}); },
+              ThrowsMessage<Error>(HasSubstr("missing.mid")));
+  EXPECT_EQ(slurp(dir / "song.uge"), "an earlier song");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  fs::remove_all(dir);
 }
 
 }  // namespace

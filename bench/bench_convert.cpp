@@ -1,0 +1,69 @@
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/convert.h"
+#include "core/extract_notes.h"
+#include "generate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& midi_of(std::size_t notes) {
+  static std::map<std::size_t, std::string> cache;
+  auto it = cache.find(notes);
+  if (it == cache.end()) it = cache.emplace(notes, bench::generate_midi(notes)).first;
+  return it->second;
+}
+
+void BM_ExtractNotes(benchmark::State& state) {
+  const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto notes = tessivar::extract_notes_from_bytes(midi::data(bytes), bytes.size());
+    benchmark::DoNotOptimize(notes.notes.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// Bytes in, song bytes out: everything but the disk.
+void BM_ConvertInMemory(benchmark::State& state) {
+  const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    const auto notes = tessivar::extract_notes_from_bytes(midi::data(bytes), bytes.size());
+    const auto song = tessivar::songfile::song_bytes(tessivar::build_song(notes, {}));
+    benchmark::DoNotOptimize(song.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ConvertFile(benchmark::State& state) {
+  const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
+  const fs::path dir = fs::temp_directory_path() / "tessivar-bench";
+  fs::create_directories(dir);
+  const fs::path in = dir / "in.mid";
+  const fs::path out = dir / "out.uge";
+  if (!bench::write_file(in, bytes)) state.SkipWithError("cannot write the input");
+  for (auto _ : state) tessivar::convert(in, out, {});
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["song_bytes"] = static_cast<double>(fs::file_size(out));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExtractNotes)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertInMemory)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFile)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

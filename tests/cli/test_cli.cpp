@@ -1,0 +1,229 @@
+// tessivar-convert run as a process: files written, what it prints, exit codes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/midi_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  return v;
+}
+
+std::string shortstr_at(const std::string& bytes, std::size_t offset) {
+  return bytes.substr(offset + 1, static_cast<std::uint8_t>(bytes[offset]));
+}
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class Cli : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessivar-cli-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A one-bar melody: notes on four rows, one per channel band.
+  void write_song(const std::string& name) {
+    fs::create_directories((dir_ / name).parent_path());
+    midi::File f(96);
+    f.track()
+        .note_on(0, 70, 100)
+        .note_off(24, 70)
+        .note_on(0, 60, 100)
+        .note_off(24, 60)
+        .note_on(0, 40, 100)
+        .note_off(24, 40);
+    f.write(dir_ / name);
+  }
+
+  // Runs the converter in the test's folder.
+  Result run(const std::string& args) {
+    const std::string command = "cd '" + dir_.string() + "' && '" TESSIVAR_CONVERT "' " + args +
+                                " > stdout.txt 2> stderr.txt";
+    const int raw = std::system(command.c_str());
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
+             slurp(dir_ / "stderr.txt")};
+    fs::remove(dir_ / "stdout.txt");
+    fs::remove(dir_ / "stderr.txt");
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Cli, ConvertsIntoOutputFolderWithDefaults) {
+  write_song("My Tune.mid");
+  const Result r = run("'My Tune.mid'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "My Tune.mid \u2192 output/My Tune.uge\n");
+  EXPECT_EQ(r.err, "");
+  const std::string song = slurp(dir_ / "output" / "My Tune.uge");
+  ASSERT_EQ(song.size(), 68102u);
+  EXPECT_EQ(u32_at(song, 0), 6u);
+  EXPECT_EQ(shortstr_at(song, 4), "My Tune");
+  EXPECT_EQ(shortstr_at(song, 260), "");
+  EXPECT_EQ(shortstr_at(song, 516), "vorunel");
+  EXPECT_EQ(u32_at(song, 63609), 12u);
+}
+
+TEST_F(Cli, OptionsReachTheSong) {
+  write_song("in.mid");
+  const Result r =
+      run("in.mid -o custom.uge --name 'Café' --artist Me --comment '' --ticks-per-row ' 300.7 '"
+          " --p1-threshold 61 --p2-threshold 50 --p1-octave -2 --p1-duty 12.5% --p2-duty 75%"
+          " --p1-volume 3 --p2-volume 200 --waveform 'Square 50%' --wave-level 25%");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "in.mid \u2192 custom.uge\n");
+  const std::string song = slurp(dir_ / "custom.uge");
+  ASSERT_EQ(song.size(), 68102u);
+  EXPECT_EQ(shortstr_at(song, 4), "Caf?");
+  EXPECT_EQ(shortstr_at(song, 260), "Me");
+  EXPECT_EQ(std::string(256, '\0'), song.substr(516, 256));
+  EXPECT_EQ(u32_at(song, 63609), 300u);
+  const std::size_t pulse1 = 772, pulse2 = 772 + 1385, bass = 21547;
+  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse1 + 265]), 3);  // volume
+  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse1 + 283]), 0);  // duty 12.5%
+  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse2 + 265]), 200);
+  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse2 + 283]), 3);  // duty 75%
+  EXPECT_EQ(u32_at(song, bass + 284), 3u);                      // level 25%
+  EXPECT_EQ(static_cast<std::uint8_t>(song[63097]), 15);        // square wave
+  EXPECT_EQ(static_cast<std::uint8_t>(song[63097 + 16]), 0);
+  // First cell of each channel's first pattern: with thresholds 61 and 50, the 70 goes to
+  // Pulse 1 two octaves down, 60 to Pulse 2, 40 to Wave.
+  const std::size_t patterns = 63622, pattern = 1092;
+  EXPECT_EQ(u32_at(song, patterns + 4), 70u - 24 - 24);
+  EXPECT_EQ(u32_at(song, patterns + pattern + 4 + 17), 60u - 24 - 12);
+  EXPECT_EQ(u32_at(song, patterns + 2 * pattern + 4 + 34), 40u - 24 + 12);
+}
+
+TEST_F(Cli, OutputFolders) {
+  write_song("a.mid");
+  write_song("b.mid");
+  fs::create_directories(dir_ / "existing");
+
+  EXPECT_EQ(run("a.mid -o existing").status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "existing" / "a.uge"));
+
+  EXPECT_EQ(run("a.mid -o new/").status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "new" / "a.uge"));
+
+  const Result r = run("-q a.mid b.mid -o several");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::exists(dir_ / "several" / "a.uge"));
+  EXPECT_TRUE(fs::exists(dir_ / "several" / "b.uge"));
+}
+
+TEST_F(Cli, AFailureDoesNotStopTheBatch) {
+  write_song("good.mid");
+  std::ofstream(dir_ / "bad.mid") << "not a midi file at all";
+  midi::File unended(96);
+  unended.track().note_on(0, 60, 100);
+  unended.write(dir_ / "silent.mid");
+
+  const Result r = run("bad.mid missing.mid silent.mid good.mid");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "good.mid \u2192 output/good.uge\n");
+  EXPECT_THAT(r.err, HasSubstr("bad.mid: "));
+  EXPECT_THAT(r.err, HasSubstr("missing.mid: "));
+  EXPECT_THAT(r.err, HasSubstr("silent.mid: No notes found in MIDI file.\n"));
+  EXPECT_TRUE(fs::exists(dir_ / "output" / "good.uge"));
+  EXPECT_FALSE(fs::exists(dir_ / "output" / "bad.uge"));
+  EXPECT_FALSE(fs::exists(dir_ / "output" / "silent.uge"));
+}
+
+TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
+  write_song("a.mid");
+  write_song("sub/a.mid");
+  Result r = run("a.mid sub/a.mid");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("sub/a.mid: would overwrite output/a.uge"));
+
+  r = run("a.mid -o a.mid");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("would overwrite the input"));
+  EXPECT_EQ(slurp(dir_ / "a.mid").substr(0, 4), "MThd");
+}
+
+TEST_F(Cli, NamesDefaultToTheFileAndEmptyIsUntitled) {
+  write_song("archive.mid.bak");
+  ASSERT_EQ(run("archive.mid.bak").status, 0);
+  EXPECT_EQ(shortstr_at(slurp(dir_ / "output" / "archive.mid.uge"), 4), "archive.mid");
+  ASSERT_EQ(run("archive.mid.bak --name ''").status, 0);
+  EXPECT_EQ(shortstr_at(slurp(dir_ / "output" / "archive.mid.uge"), 4), "untitled");
+}
+
+TEST_F(Cli, ValuesThatDoNotFitFailTheConversion) {
+  write_song("a.mid");
+  const Result r = run("a.mid --p1-volume 300");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("a.mid: "));
+  EXPECT_THAT(r.err, HasSubstr("300"));
+  EXPECT_FALSE(fs::exists(dir_ / "output" / "a.uge"));
+}
+
+TEST_F(Cli, UsageErrors) {
+  write_song("a.mid");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"", "MIDI_FILE"},
+      {"a.mid --bogus", "bogus"},
+      {"a.mid --p1-threshold 55", "Pulse 2 threshold must be lower than Pulse 1 threshold."},
+      {"a.mid --ticks-per-row abc", "--ticks-per-row: \"abc\" is not a whole number"},
+      {"a.mid --p1-octave ''", "--p1-octave: "},
+      {"a.mid --wave-octave 1e30", "too large"},
+      {"a.mid --p2-duty 60%", "\"12.5%\", \"25%\", \"50%\", \"75%\""},
+      {"a.mid --waveform Noise", "\"Sine\", \"Triangle\""},
+      {"a.mid --wave-level 0%", "\"100%\", \"50%\", \"25%\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(dir_ / "output"));
+  }
+}
+
+TEST_F(Cli, VersionAndHelp) {
+  Result r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1.0.1\n");
+  r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("--ticks-per-row"));
+  EXPECT_THAT(r.out, HasSubstr("--wave-level"));
+}
+
+}  // namespace
