@@ -1,0 +1,163 @@
+#include "songfile/encode.h"
+
+#include <string>
+
+#include "core/error.h"
+
+namespace tessivar::songfile {
+
+namespace detail {
+
+void check_range(std::int64_t v, std::int64_t lo, std::int64_t hi, std::string_view field) {
+  if (v >= lo && v <= hi) return;
+  std::string message(field);
+  message += ' ';
+  message += std::to_string(v);
+  message += " does not fit its field (";
+  message += std::to_string(lo);
+  message += " to ";
+  message += std::to_string(hi);
+  message += ')';
+  throw Error(message);
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr char EMPTY_CELL_TAIL[CELL_SIZE - 8] = {};  // reserved, effect code, effect parameter
+
+// Cells of an already checked instrument number; note codes are bytes, so every one fits.
+void append_cells(Bytes& out, NoteRows rows, std::uint32_t instrument) {
+  for (std::size_t i = 0; i < ROWS_PER_PATTERN; ++i) {
+    const std::uint8_t note = i < rows.size ? rows.data[i] : EMPTY_NOTE;
+    detail::put_u32(out, note);
+    detail::put_u32(out, note != EMPTY_NOTE ? instrument : 0);
+    out.append(EMPTY_CELL_TAIL, sizeof EMPTY_CELL_TAIL);
+  }
+}
+
+// Length of the well-formed UTF-8 sequence that starts at s[i], or 0 if none does there.
+// Overlong forms, surrogates and code points above U+10FFFF are not well formed.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char second_lo = 0x80;
+  unsigned char second_hi = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_lo = 0xA0;  // below U+0800: overlong
+    if (lead == 0xED) second_hi = 0x9F;  // U+D800..U+DFFF: surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_lo = 0x90;  // below U+10000: overlong
+    if (lead == 0xF4) second_hi = 0x8F;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() - i < length) return 0;
+  if (byte(i + 1) < second_lo || byte(i + 1) > second_hi) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+Bytes _u32(std::int64_t v, std::string_view field) {
+  detail::check_u32(v, field);
+  Bytes out;
+  detail::put_u32(out, static_cast<std::uint32_t>(v));
+  return out;
+}
+
+Bytes _u8(std::int64_t v, std::string_view field) {
+  detail::check_u8(v, field);
+  return Bytes(1, static_cast<char>(v));
+}
+
+Bytes _flag(std::int64_t v, std::string_view field) {
+  detail::check_range(v, 0, 1, field);
+  return Bytes(1, static_cast<char>(v));
+}
+
+Bytes _shortstr(std::string_view s) {
+  Bytes out(SHORTSTR_SIZE, '\0');
+  std::size_t length = 0;
+  std::size_t i = 0;
+  while (i < s.size() && length < SHORTSTR_MAX_TEXT) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out[1 + length++] = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // One '?' per code point above 127; a byte that starts no valid sequence is one '?' alone.
+    out[1 + length++] = '?';
+    const std::size_t n = utf8_sequence_length(s, i);
+    i += n != 0 ? n : 1;
+  }
+  out[0] = static_cast<char>(length);
+  return out;
+}
+
+Bytes _instr_params(std::int64_t wave_output_level, std::int64_t initial_volume,
+                    std::int64_t duty) {
+  Bytes out;
+  out.reserve(INSTRUMENT_SIZE - INSTRUMENT_PARAMS_OFFSET);
+  out += _u32(0);   // length
+  out += _flag(0);  // length enabled
+  out += _u8(initial_volume, "initial volume");
+  out += _u32(0);  // volume sweep direction
+  out += _u8(0);   // volume sweep change
+  out += _u32(0);  // frequency sweep time
+  out += _u32(0);  // frequency sweep direction
+  out += _u32(0);  // frequency sweep shift
+  out += _u8(duty, "duty");
+  out += _u32(wave_output_level, "wave output level");
+  out += _u32(0);   // wave index: every wave instrument plays wave 0
+  out += _u32(0);   // noise counter step
+  out += _flag(0);  // sub-pattern enabled
+  append_cells(out, NoteRows{}, 0);
+  return out;
+}
+
+Bytes _duty_instr(std::string_view name, std::int64_t duty, std::int64_t vol) {
+  return _u32(DUTY_INSTRUMENT) + _shortstr(name) + _instr_params(0, vol, duty);
+}
+
+Bytes _wave_instr(std::string_view name, std::int64_t level) {
+  return _u32(WAVE_INSTRUMENT) + _shortstr(name) + _instr_params(level);
+}
+
+Bytes _noise_instr(std::string_view name) {
+  return _u32(NOISE_INSTRUMENT) + _shortstr(name) + _instr_params(0, 15);
+}
+
+Bytes _pattern(std::int64_t num, NoteRows rows, std::int64_t instrument) {
+  detail::check_u32(instrument, "instrument");
+  Bytes out;
+  out.reserve(PATTERN_SIZE);
+  out += _u32(num, "pattern index");
+  append_cells(out, rows, static_cast<std::uint32_t>(instrument));
+  return out;
+}
+
+Bytes _order(const std::array<std::vector<std::int64_t>, 4>& chan_lists) {
+  std::size_t size = 0;
+  for (const auto& list : chan_lists) size += 8 + 4 * list.size();
+  Bytes out;
+  out.reserve(size);
+  for (const auto& list : chan_lists) {
+    out += _u32(static_cast<std::int64_t>(list.size()) + 1, "order list length");
+    for (const std::int64_t entry : list) out += _u32(entry, "order entry");
+    out += _u32(0);
+  }
+  return out;
+}
+
+}  // namespace tessivar::songfile

@@ -1,0 +1,429 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <new>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/error.h"
+#include "songfile/byte_reader.h"
+#include "songfile/encode.h"
+#include "songfile/song.h"
+#include "songfile/write_file.h"
+
+namespace tessivar::songfile {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+using testing_util::all_zero;
+using testing_util::shortstr_at;
+using testing_util::u32_at;
+using testing_util::u8_at;
+
+Song empty_song(std::size_t patterns) {
+  Song song;
+  song.patterns = patterns;
+  for (auto& column : song.grid) column.assign(patterns * ROWS_PER_PATTERN, EMPTY_NOTE);
+  return song;
+}
+
+std::size_t instrument_at(std::size_t bank, std::size_t number) {
+  const std::size_t banks[] = {772, 21547, 42322};
+  return banks[bank] + (number - 1) * 1385;
+}
+
+std::size_t pattern_at(std::size_t index) {
+  return 63622 + (index - 1) * 1092;
+}
+
+std::size_t cell_at(std::size_t index, std::size_t row) {
+  return pattern_at(index) + 4 + row * 17;
+}
+
+TEST(SongBytes, PutsEveryPartAtItsOffset) {
+  Song song = empty_song(1);
+  song.name = "Caf\xC3\xA9";
+  song.artist = "Me";
+  song.comment = "";
+  song.p1_duty = 3;
+  song.p1_volume = 200;
+  song.p2_duty = 1;
+  song.p2_volume = 7;
+  song.wave_level = 3;
+  for (std::size_t i = 0; i < 32; ++i)
+    song.wave[i] = static_cast<std::uint8_t>(i < 16 ? i : 31 - i);
+  song.ticks_per_row = 300;
+
+  const Bytes file = song_bytes(song);
+  ASSERT_EQ(file.size(), 68102u);
+  EXPECT_EQ(u32_at(file, 0), 6u);
+  EXPECT_EQ(shortstr_at(file, 4), "Caf?");
+  EXPECT_EQ(shortstr_at(file, 260), "Me");
+  EXPECT_TRUE(all_zero(file, 516, 256)) << "empty comment";
+
+  struct Instrument {
+    const char* name;
+    std::size_t bank;
+    std::size_t number;
+    std::uint32_t type;
+    const char* text;
+    unsigned volume;
+    unsigned duty;
+    std::uint32_t level;
+  };
+  std::vector<Instrument> instruments = {
+      {"Pulse 1", 0, 1, 0, "Pulse 1", 200, 3, 0},
+      {"Pulse 2", 0, 2, 0, "Pulse 2", 7, 1, 0},
+      {"Wave 1", 1, 1, 1, "Bass", 15, 2, 3},
+  };
+  for (std::size_t n = 3; n <= 15; ++n)
+    instruments.push_back({"spare duty", 0, n, 0, "", 15, 2, 0});
+  for (std::size_t n = 2; n <= 15; ++n)
+    instruments.push_back({"spare wave", 1, n, 1, "", 15, 2, 3});
+  for (std::size_t n = 1; n <= 15; ++n) instruments.push_back({"noise", 2, n, 2, "", 15, 2, 0});
+  for (const Instrument& i : instruments) {
+    SCOPED_TRACE(std::string(i.name) + " #" + std::to_string(i.number));
+    const std::size_t at = instrument_at(i.bank, i.number);
+    EXPECT_EQ(u32_at(file, at), i.type);
+    EXPECT_EQ(shortstr_at(file, at + 4), i.text);
+    EXPECT_EQ(u8_at(file, at + 265), i.volume);
+    EXPECT_EQ(u8_at(file, at + 283), i.duty);
+    EXPECT_EQ(u32_at(file, at + 284), i.level);
+    EXPECT_EQ(u32_at(file, at + 297), 90u) << "first sub-pattern row";
+  }
+
+  EXPECT_EQ(file.substr(63097, 32), std::string(song.wave.begin(), song.wave.end()));
+  EXPECT_TRUE(all_zero(file, 63129, 15 * 32)) << "waves 1 to 15";
+  EXPECT_EQ(u32_at(file, 63609), 300u);
+  EXPECT_EQ(u8_at(file, 63613), 0u);
+  EXPECT_EQ(u32_at(file, 63614), 1u);
+  EXPECT_EQ(u32_at(file, 63618), 4u);
+  for (std::size_t index = 1; index <= 4; ++index) {
+    EXPECT_EQ(u32_at(file, pattern_at(index)), index);
+  }
+  EXPECT_TRUE(all_zero(file, file.size() - 64, 64)) << "16 empty routines";
+}
+
+TEST(SongBytes, PlacesNotesByChannelAndPatternWithTheChannelInstrument) {
+  Song song = empty_song(2);
+  song.grid[0][70] = 0;    // Pulse 1, 2nd pattern, row 6; code 0 is a real note
+  song.grid[1][0] = 45;    // Pulse 2, 1st pattern, row 0
+  song.grid[2][127] = 71;  // Wave, 2nd pattern, last row
+
+  const Bytes file = song_bytes(song);
+  ASSERT_EQ(file.size(), 63718u + 4384u * 2);
+  EXPECT_EQ(u32_at(file, 63618), 8u);
+  for (std::size_t index = 1; index <= 8; ++index) {
+    EXPECT_EQ(u32_at(file, pattern_at(index)), index);
+  }
+
+  struct Cell {
+    const char* name;
+    std::size_t pattern;
+    std::size_t row;
+    std::uint32_t note;
+    std::uint32_t instrument;
+  };
+  const Cell cells[] = {
+      {"Pulse 1 note", 2, 6, 0, 1},  {"Pulse 1 empty", 2, 5, 90, 0}, {"Pulse 1 empty", 1, 6, 90, 0},
+      {"Pulse 2 note", 3, 0, 45, 2}, {"Wave note", 6, 63, 71, 1},    {"Wave empty", 5, 63, 90, 0},
+      {"Noise empty", 8, 0, 90, 0},
+  };
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(u32_at(file, cell_at(c.pattern, c.row)), c.note);
+    EXPECT_EQ(u32_at(file, cell_at(c.pattern, c.row) + 4), c.instrument);
+  }
+
+  // Each channel's order list: count 3, its two patterns, 0. The Wave list is 3, 5, 6, 0.
+  const std::size_t orders = pattern_at(9);
+  const std::uint32_t expected[] = {3, 1, 2, 0, 3, 3, 4, 0, 3, 5, 6, 0, 3, 7, 8, 0};
+  for (std::size_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(u32_at(file, orders + 4 * i), expected[i]) << "order u32 #" << i;
+  }
+  EXPECT_EQ(orders + 64 + 64, file.size());
+}
+
+TEST(SongBytes, SizeGrowsBy4384PerPattern) {
+  for (const std::size_t n : {1u, 2u, 3u, 1024u}) {
+    SCOPED_TRACE("N = " + std::to_string(n));
+    const Bytes file = song_bytes(empty_song(n));
+    EXPECT_EQ(file.size(), 63718u + 4384u * n);
+    EXPECT_EQ(u32_at(file, 63618), 4 * n);
+    EXPECT_EQ(u32_at(file, pattern_at(4 * n)), 4 * n);
+    EXPECT_EQ(u32_at(file, pattern_at(4 * n + 1)), n + 1) << "first order list count";
+  }
+}
+
+TEST(SongBytes, WritesEveryValueThatFitsItsField) {
+  struct Case {
+    const char* name;
+    std::function<void(Song&)> set;
+    std::size_t offset;
+    bool wide;
+    std::uint32_t expected;
+  };
+  const std::size_t p1 = instrument_at(0, 1);
+  const std::size_t p2 = instrument_at(0, 2);
+  const Case cases[] = {
+      {"volume 16", [](Song& s) { s.p1_volume = 16; }, p1 + 265, false, 16},
+      {"volume 255", [](Song& s) { s.p2_volume = 255; }, p2 + 265, false, 255},
+      {"volume 0", [](Song& s) { s.p1_volume = 0; }, p1 + 265, false, 0},
+      {"duty 255", [](Song& s) { s.p2_duty = 255; }, p2 + 283, false, 255},
+      {"ticks per row 0", [](Song& s) { s.ticks_per_row = 0; }, 63609, true, 0},
+      {"ticks per row 300", [](Song& s) { s.ticks_per_row = 300; }, 63609, true, 300},
+      {"ticks per row 2^32 - 1", [](Song& s) { s.ticks_per_row = 4294967295; }, 63609, true,
+       4294967295},
+      {"wave level 0", [](Song& s) { s.wave_level = 0; }, instrument_at(1, 15) + 284, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Song song = empty_song(1);
+    c.set(song);
+    const Bytes file = song_bytes(song);
+    EXPECT_EQ(c.wide ? u32_at(file, c.offset) : u8_at(file, c.offset), c.expected);
+  }
+}
+
+TEST(SongBytes, RefusesWhatDoesNotFitNamingTheSetting) {
+  struct Case {
+    const char* name;
+    std::function<void(Song&)> set;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Pulse 1 volume 256", [](Song& s) { s.p1_volume = 256; },
+       "Pulse 1 volume 256 does not fit its field (0 to 255)"},
+      {"Pulse 2 volume -1", [](Song& s) { s.p2_volume = -1; },
+       "Pulse 2 volume -1 does not fit its field (0 to 255)"},
+      {"Pulse 1 duty", [](Song& s) { s.p1_duty = 256; }, "Pulse 1 duty 256 does not fit"},
+      {"Pulse 2 duty", [](Song& s) { s.p2_duty = -1; }, "Pulse 2 duty -1 does not fit"},
+      {"wave level", [](Song& s) { s.wave_level = -1; }, "wave level -1 does not fit"},
+      {"ticks per row 2^32", [](Song& s) { s.ticks_per_row = 4294967296; },
+       "ticks per row 4294967296 does not fit its field (0 to 4294967295)"},
+      {"ticks per row -1", [](Song& s) { s.ticks_per_row = -1; },
+       "ticks per row -1 does not fit its field (0 to 4294967295)"},
+      {"short column", [](Song& s) { s.grid[2].resize(63); },
+       "Wave column has 63 rows where 1 patterns need 64"},
+      {"long column", [](Song& s) { s.grid[3].resize(128); },
+       "Noise column has 128 rows where 1 patterns need 64"},
+      {"too many patterns", [](Song& s) { s.patterns = 1073741824; },
+       "pattern count 1073741824 per channel does not fit the file (at most 1073741823)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Song song = empty_song(1);
+    c.set(song);
+    EXPECT_THAT([&] { song_bytes(song); }, ThrowsMessage<Error>(HasSubstr(c.message)));
+  }
+}
+
+// A fresh folder per test, removed afterwards.
+class WriteSong : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() /
+           ("tessivar-" + std::string(info->name()) + "-" + std::to_string(random()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  static std::string read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string reason(std::errc e) { return std::make_error_code(e).message(); }
+
+  fs::path dir_;
+};
+
+TEST_F(WriteSong, ReplacesAnExistingFileWithExactlyTheSongBytes) {
+  const fs::path target = dir_ / "song.uge";
+  put(target, std::string(200000, 'x'));  // longer than the song: nothing of it may remain
+  Song song = empty_song(2);
+  song.grid[0][3] = 10;
+  song.name = "line\r\nend\n";  // raw bytes, no newline translation
+
+  write_song(target, song);
+  EXPECT_EQ(read(target), song_bytes(song));
+  EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
+}
+
+TEST_F(WriteSong, AValueThatDoesNotFitLeavesTheDiskUntouched) {
+  const fs::path target = dir_ / "song.uge";
+  put(target, "old song");
+  Song song = empty_song(1);
+  song.p1_volume = 256;
+
+  EXPECT_THAT([&] { write_song(target, song); },
+              ThrowsMessage<Error>(HasSubstr("Pulse 1 volume 256")));
+  EXPECT_EQ(read(target), "old song");
+  EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
+}
+
+TEST_F(WriteSong, ReportsTheSystemReasonWhenThePathCannotTakeAFile) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> prepare;
+    std::errc reason;
+  };
+  const Case cases[] = {
+      {"folder missing", [](const fs::path& d) { return d / "missing" / "song.uge"; },
+       std::errc::no_such_file_or_directory},
+      {"target is a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "song.uge");
+         put(d / "song.uge" / "inside", "kept");
+         return d / "song.uge";
+       },
+       std::errc::is_a_directory},
+      {"parent is a file",
+       [](const fs::path& d) {
+         put(d / "plain", "kept");
+         return d / "plain" / "song.uge";
+       },
+       std::errc::not_a_directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = dir_ / c.name;
+    fs::create_directory(dir);
+    const fs::path target = c.prepare(dir);
+    const auto before = names_in(dir);
+
+    EXPECT_THAT([&] { write_song(target, empty_song(1)); },
+                ThrowsMessage<Error>(
+                    HasSubstr("Cannot write " + target.string() + ": " + reason(c.reason))));
+    EXPECT_EQ(names_in(dir), before) << "no temporary file left behind";
+  }
+  EXPECT_EQ(read(dir_ / "target is a folder" / "song.uge" / "inside"), "kept");
+  EXPECT_EQ(read(dir_ / "parent is a file" / "plain"), "kept");
+}
+
+// The real file system, except for one step that fails the way a full disk, a failing device or a
+// refused rename would.
+class FailingOps : public detail::SystemFileOps {
+ public:
+  enum class Step { write_part, close, replace, throw_in_write };
+
+  explicit FailingOps(Step step) : step_(step) {}
+
+  std::error_code create_new(const fs::path& path) override {
+    created.push_back(path);
+    return SystemFileOps::create_new(path);
+  }
+  std::error_code write(std::string_view bytes) override {
+    if (step_ == Step::throw_in_write) throw std::bad_alloc();
+    if (step_ != Step::write_part) return SystemFileOps::write(bytes);
+    const std::error_code ec = SystemFileOps::write(bytes.substr(0, bytes.size() / 2));
+    if (ec) return ec;
+    return std::make_error_code(std::errc::no_space_on_device);
+  }
+  std::error_code close() override {
+    const std::error_code ec = SystemFileOps::close();
+    if (step_ == Step::close && !closed_once_) {
+      closed_once_ = true;
+      return std::make_error_code(std::errc::io_error);
+    }
+    return ec;
+  }
+  std::error_code replace(const fs::path& from, const fs::path& to) override {
+    if (step_ == Step::replace) return std::make_error_code(std::errc::permission_denied);
+    return SystemFileOps::replace(from, to);
+  }
+
+  std::vector<fs::path> created;
+
+ private:
+  Step step_;
+  bool closed_once_ = false;
+};
+
+TEST_F(WriteSong, AFailurePartWayRemovesTheTemporaryFileAndKeepsTheOldOne) {
+  struct Case {
+    const char* name;
+    FailingOps::Step step;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"disk full part-way", FailingOps::Step::write_part, reason(std::errc::no_space_on_device)},
+      {"close fails", FailingOps::Step::close, reason(std::errc::io_error)},
+      {"rename refused", FailingOps::Step::replace, reason(std::errc::permission_denied)},
+  };
+  const Bytes bytes = song_bytes(empty_song(1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir_ / "song.uge";
+    put(target, "old song");
+    FailingOps ops(c.step);
+
+    EXPECT_THAT(
+        [&] { detail::write_file(target, bytes, ops); },
+        ThrowsMessage<Error>(HasSubstr("Cannot write " + target.string() + ": " + c.reason)));
+    ASSERT_EQ(ops.created.size(), 1u);
+    EXPECT_EQ(ops.created[0].parent_path(), dir_) << "temporary file beside the target";
+    EXPECT_FALSE(fs::exists(ops.created[0]));
+    EXPECT_EQ(read(target), "old song");
+    EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
+  }
+}
+
+TEST_F(WriteSong, AnExceptionInAStepAlsoRemovesTheTemporaryFile) {
+  const fs::path target = dir_ / "song.uge";
+  put(target, "old song");
+  FailingOps ops(FailingOps::Step::throw_in_write);
+
+  EXPECT_THROW(detail::write_file(target, "new", ops), std::bad_alloc);
+  EXPECT_EQ(read(target), "old song");
+  EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
+}
+
+// Another process's temporary file under the same name is never opened: a new name is drawn.
+TEST_F(WriteSong, ATakenTemporaryNameIsNotReused) {
+  class TakenOnce : public detail::SystemFileOps {
+   public:
+    std::error_code create_new(const fs::path& path) override {
+      tried.push_back(path);
+      if (tried.size() == 1) put(path, "someone else's");
+      return SystemFileOps::create_new(path);
+    }
+    std::vector<fs::path> tried;
+  } ops;
+  const fs::path target = dir_ / "song.uge";
+
+  detail::write_file(target, "new song", ops);
+  ASSERT_EQ(ops.tried.size(), 2u);
+  EXPECT_NE(ops.tried[0], ops.tried[1]);
+  EXPECT_EQ(read(target), "new song");
+  EXPECT_EQ(read(ops.tried[0]), "someone else's");
+}
+
+}  // namespace
+}  // namespace tessivar::songfile
