@@ -1,0 +1,128 @@
+#pragma once
+
+// Helpers for driving the real window: widgets found by object name, one window per test with
+// its output and icon paths in a temporary folder, and a closer for modal message boxes.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/widgets.h"
+
+// Readable Qt strings in assertion messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace tessivar::testing {
+
+// The child of `root` named `name`; a missing one fails the test with its name.
+template <typename T>
+T* find(const QObject* root, const QString& name) {
+  T* child = root->findChild<T*>(name);
+  if (child == nullptr) throw std::runtime_error("no widget named " + name.toStdString());
+  return child;
+}
+
+// Closes every modal message box that opens while it lives, the way Qt's own QMessageBox
+// tests do: a timer polls for the active modal widget, records it and presses its button.
+// Armed before the click that opens a box, so the box's event loop finds it running.
+class ModalCloser {
+ public:
+  struct Box {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QList<QAbstractButton*>::size_type buttons;
+    QString note;  // what on_open returned while the box was open
+  };
+
+  ModalCloser() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start();
+  }
+
+  // Called while each box is open; its result is kept in Box::note.
+  std::function<QString()> on_open;
+  std::vector<Box> boxes;
+
+ private:
+  void poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
+                     on_open ? on_open() : QString()});
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    if (ok != nullptr) {
+      ok->click();
+    } else {
+      box->reject();
+    }
+  }
+
+  QTimer timer_;
+};
+
+// One shown window with its output folder and icon in a fresh temporary folder; the file
+// chooser and the URL opener are replaced so that no native dialog or browser can open.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp_.isValid());
+    open_window({out_dir(), temp_.filePath(QStringLiteral("missing.ico"))});
+  }
+
+  void open_window(AppPaths paths) {
+    window_ = std::make_unique<App>(std::move(paths));
+    window_->set_file_chooser([](QWidget*, const QString&, const QString&) {
+      ADD_FAILURE() << "unexpected file dialog";
+      return QString();
+    });
+    window_->set_url_opener([this](const QUrl& url) { opened_.push_back(url); });
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  template <typename T>
+  T* find(const QString& name) const {
+    return testing::find<T>(window_.get(), name);
+  }
+
+  QString text_of(const QString& name) const {
+    if (auto* spin = window_->findChild<IntSpinBox*>(name)) return spin->text();
+    return find<QLineEdit>(name)->text();
+  }
+
+  void set_text(const QString& name, const QString& text) {
+    if (auto* spin = window_->findChild<IntSpinBox*>(name)) {
+      spin->setText(text);
+    } else {
+      find<QLineEdit>(name)->setText(text);
+    }
+  }
+
+  QString path(const QString& name) const { return temp_.filePath(name); }
+  QString out_dir() const { return temp_.filePath(QStringLiteral("output")); }
+
+  QTemporaryDir temp_;
+  ModalCloser boxes_;  // always armed: an unexpected box fails a check instead of hanging
+  std::unique_ptr<App> window_;
+  std::vector<QUrl> opened_;
+};
+
+}  // namespace tessivar::testing

@@ -1,0 +1,58 @@
+// Writes pictures of the main window and the About dialog for review:
+//   tessivar_screenshots <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "ui/app.h"
+#include "ui/theme.h"
+
+namespace {
+
+bool save(QWidget* w, const QDir& dir, const char* file) {
+  const QString path = dir.filePath(QLatin1String(file));
+  if (!w->grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tessivar_screenshots <output folder>\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
+  tessivar::theme::use_font_substitutes();
+
+  const QDir out(QString::fromLocal8Bit(argv[1]));
+  if (!out.mkpath(QStringLiteral("."))) {
+    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    return 1;
+  }
+
+  QTemporaryDir scratch;  // the window writes nothing here, but never into the build tree
+  tessivar::App window({scratch.filePath(QStringLiteral("output")), tessivar::ICON_PATH()});
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  // Focus decides how fields are drawn; give it to the same place every time.
+  window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
+  QApplication::processEvents();
+  if (!save(&window, out, "main-window.png")) return 1;
+
+  window.findChild<QPushButton*>(QStringLiteral("about"))->click();
+  auto* about = window.findChild<QWidget*>(QStringLiteral("about_dialog"));
+  if (about == nullptr || !QTest::qWaitForWindowExposed(about)) return 1;
+  about->findChild<QPushButton*>(QStringLiteral("about_close"))->setFocus();
+  QApplication::processEvents();
+  return save(about, out, "about.png") ? 0 : 1;
+}

@@ -1,0 +1,422 @@
+#include "ui/app.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/choices.h"
+#include "core/error.h"
+#include "core/fields.h"
+#include "core/settings.h"
+#include "ui/builders.h"
+#include "ui/platform.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace tessivar {
+
+using namespace palette;
+using theme::segoe;
+
+namespace {
+
+using namespace ui;
+
+QLineEdit* entry(const char* name, const char* accessible_name, const std::string& value) {
+  auto* e = new QLineEdit(QString::fromStdString(value));
+  e->setObjectName(QLatin1String(name));
+  e->setAccessibleName(QLatin1String(accessible_name));
+  return e;
+}
+
+// A line edit `chars` digits wide: Qt's own hint is seventeen x's wide.
+void set_width_chars(QLineEdit* e, int chars) {
+  e->ensurePolished();
+  const QFontMetrics fm(e->font());
+  const int frame = e->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+  e->setFixedWidth(frame + chars * fm.horizontalAdvance(QLatin1Char('0')));
+}
+
+QComboBox* choice_box(const QStringList& options, const std::string& value, int chars) {
+  auto* cb = new QComboBox;
+  cb->addItems(options);
+  cb->setCurrentText(QString::fromStdString(value));
+  cb->setMinimumContentsLength(chars);
+  cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  App::_fix_combo(cb);
+  return cb;
+}
+
+template <typename Table>
+QStringList names_of(const Table& table) {
+  QStringList names;
+  for (const auto& item : table) {
+    names << QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
+  }
+  return names;
+}
+
+// 900 / ticks per row, to the nearest integer with exact halves to the even one.
+std::int64_t bpm_estimate(std::int64_t ticks_per_row) {
+  const std::int64_t q = 900 / ticks_per_row;
+  const std::int64_t r = 900 % ticks_per_row;
+  if (2 * r > ticks_per_row || (2 * r == ticks_per_row && q % 2 != 0)) return q + 1;
+  return q;
+}
+
+// The single regular file a drag carries, or an empty string.
+QString dropped_file(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
+  const QUrl url = mime->urls().front();
+  if (!url.isLocalFile()) return {};
+  const QString path = url.toLocalFile();
+  return QFileInfo(path).isFile() ? path : QString();
+}
+
+class LeftClickFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+App::App(AppPaths paths, QWidget* parent)
+    : QWidget(parent),
+      paths_(std::move(paths)),
+      file_chooser_([](QWidget* owner, const QString& title, const QString& filters) {
+        return QFileDialog::getOpenFileName(owner, title, QString(), filters);
+      }),
+      url_opener_(&platform::open_url) {
+  setWindowTitle(QStringLiteral("Tessivar MIDI Converter  v") + QLatin1String(VERSION));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(BG));
+  setPalette(pal);
+  setAutoFillBackground(true);
+  _set_icon(this);
+  _style();
+  _build();
+  setAcceptDrops(true);
+}
+
+void App::_set_icon(QWidget* window) const {
+  // A missing or unreadable icon leaves the default one; there is nothing to tell the user.
+  if (!QFileInfo(paths_.icon_path).isFile()) return;
+  const QIcon icon(paths_.icon_path);
+  if (!icon.availableSizes().isEmpty()) window->setWindowIcon(icon);
+}
+
+void App::_style() {
+  theme::use_font_substitutes();
+  // Fusion is Qt's counterpart of Tk's "clam": flat, fully driven by colours.
+  if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+  }
+  setStyleSheet(theme::style_sheet());
+}
+
+void App::_build() {
+  const ConversionSettings defaults;
+
+  auto* window_layout = new QVBoxLayout(this);
+  window_layout->setContentsMargins(0, 0, 0, 0);
+  window_layout->setSpacing(0);
+  // The window takes the size of its contents and cannot be resized.
+  window_layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  auto* body = new QFrame;
+  body->setProperty(theme::KIND, theme::KIND_FRAME);
+  window_layout->addWidget(body);
+  QGridLayout* main = new_grid(body, QMargins(12, 8, 12, 8));
+
+  const QMargins section(10, 5, 10, 5);
+
+  // Row 0: header bar.
+  auto* header = new QFrame;
+  paint(header, nullptr, BG2);
+  QHBoxLayout* head = new_row(header, QMargins(0, 8, 0, 8));
+  head->addWidget(
+      plain_label(QStringLiteral("TESSIVAR"), FG, BG2, segoe(16, true), QMargins(12, 0, 12, 0)), 0,
+      Qt::AlignVCenter);
+  head->addWidget(
+      plain_label(QStringLiteral("MIDI CONVERTER"), FG2, BG2, segoe(10), QMargins(2, 0, 2, 0)), 0,
+      Qt::AlignVCenter);
+  auto* strip = new QFrame;
+  paint(strip, nullptr, BG2);
+  QHBoxLayout* dots = new_row(strip);
+  for (const char* colour : {C_GRN, C_YLW, C_ORG, C_BLU}) {
+    dots->addSpacing(2);
+    dots->addWidget(swatch(colour, 6), 0, Qt::AlignVCenter);
+    dots->addSpacing(2);
+  }
+  head->addSpacing(12);
+  head->addWidget(strip, 0, Qt::AlignVCenter);
+  head->addSpacing(12);
+  head->addStretch(1);
+  QPushButton* about = button(QStringLiteral("About"), theme::KIND_ACCENT);
+  about->setObjectName(QStringLiteral("about"));
+  connect(about, &QPushButton::clicked, this, &App::_about);
+  head->addWidget(about, 0, Qt::AlignVCenter);
+  head->addSpacing(6);
+  QLabel* version = plain_label(QStringLiteral("v") + QLatin1String(VERSION), FG2, BG2, segoe(8),
+                                QMargins(12, 0, 12, 0));
+  version->setObjectName(QStringLiteral("version"));
+  head->addWidget(version, 0, Qt::AlignVCenter);
+  grid(main, header, 0, 0, Sticky::ew, QMargins(0, 0, 0, 8), 2);
+
+  // Row 1: MIDI Source.
+  auto* source = new LabelFrame(QStringLiteral(" MIDI Source "), QColor(BG2));
+  QGridLayout* src = new_grid(source, QMargins(8, 8, 8, 8));
+  src->setColumnStretch(0, 1);
+  midi_path = entry("midi_path", "MIDI file", "");
+  midi_path->setFont(segoe(9));
+  // A file dropped on the path goes to the window, which also sets the name.
+  midi_path->setAcceptDrops(false);
+  grid(src, midi_path, 0, 0, Sticky::ew, QMargins(0, 0, 6, 0));
+  QPushButton* browse = button(QStringLiteral("Browse…"));
+  browse->setObjectName(QStringLiteral("browse"));
+  connect(browse, &QPushButton::clicked, this, &App::_browse);
+  grid(src, browse, 0, 1, Sticky::none);
+  grid(main, source, 1, 0, Sticky::ew, section, 2);
+
+  // Row 2: Song Info.
+  auto* info = new LabelFrame(QStringLiteral(" Song Info "), QColor(BG2));
+  QGridLayout* inf = new_grid(info, QMargins(8, 8, 8, 8));
+  v_name = entry("v_name", "Name", defaults.song_name);
+  v_artist = entry("v_artist", "Artist", defaults.artist);
+  v_comment = entry("v_comment", "Comment", defaults.comment);
+  const std::pair<const char*, QLineEdit*> texts[] = {
+      {"Name", v_name}, {"Artist", v_artist}, {"Comment", v_comment}};
+  int col = 0;
+  for (const auto& [caption, field] : texts) {
+    auto* label = new QLabel(QLatin1String(caption) + QLatin1Char(':'));
+    label->setBuddy(field);
+    grid(inf, label, 0, col, Sticky::e, QMargins(8, 0, 2, 0));
+    set_width_chars(field, 22);
+    grid(inf, field, 0, col + 1, Sticky::none, QMargins(0, 0, 4, 0));
+    col += 2;
+  }
+  grid(main, info, 2, 0, Sticky::ew, section, 2);
+
+  // Row 3, left: Timing & Voice Split.
+  auto* timing = new LabelFrame(QStringLiteral(" Timing && Voice Split "), QColor(BG2));
+  QGridLayout* tim = new_grid(timing, QMargins(10, 10, 10, 10));
+  auto* tpr_label = new QLabel(QStringLiteral("Ticks / Row:"));
+  grid(tim, tpr_label, 0, 0, Sticky::e, QMargins(0, 3, 0, 3));
+  v_tpr = new IntSpinBox(1, 255, 5);
+  v_tpr->setObjectName(QStringLiteral("v_tpr"));
+  v_tpr->setAccessibleName(QStringLiteral("Ticks / Row"));
+  v_tpr->setText(QString::number(defaults.ticks_per_row));
+  tpr_label->setBuddy(v_tpr);
+  connect(v_tpr, &IntSpinBox::stepped, this, &App::_update_bpm);
+  connect(v_tpr, &IntSpinBox::keyReleased, this, &App::_update_bpm);
+  grid(tim, v_tpr, 0, 1, Sticky::w, QMargins(4, 0, 0, 0));
+  lbl_bpm = tinted_label(QStringLiteral("≈ 75 BPM"), FG2);
+  lbl_bpm->setObjectName(QStringLiteral("lbl_bpm"));
+  lbl_bpm->setAccessibleDescription(QStringLiteral("BPM estimate"));
+  grid(tim, lbl_bpm, 0, 2, Sticky::w, QMargins(8, 0, 8, 0));
+  grid(tim, separator(), 1, 0, Sticky::ew, QMargins(0, 8, 0, 8), 3);
+  grid(tim, tinted_label(QStringLiteral("MIDI pitch thresholds:"), FG2), 2, 0, Sticky::w,
+       QMargins(0, 0, 0, 4), 3);
+  const struct {
+    const char* colour;
+    const char* caption;
+    IntSpinBox** slot;
+    const char* name;
+    const char* accessible_name;
+    std::int64_t value;
+  } thresholds[] = {
+      {C_GRN, "Pulse 1  ≥", &v_p1thr, "v_p1thr", "Pulse 1 threshold", defaults.p1_threshold},
+      {C_YLW, "Pulse 2  ≥", &v_p2thr, "v_p2thr", "Pulse 2 threshold", defaults.p2_threshold},
+  };
+  int row = 3;
+  for (const auto& t : thresholds) {
+    grid(tim, swatch(t.colour, 5), row, 0, Sticky::e, QMargins(0, 0, 2, 0));
+    grid(tim, new QLabel(QString::fromUtf8(t.caption)), row, 1, Sticky::w);
+    auto* spin = new IntSpinBox(0, 127, 5);
+    spin->setObjectName(QLatin1String(t.name));
+    spin->setAccessibleName(QLatin1String(t.accessible_name));
+    spin->setText(QString::number(t.value));
+    grid(tim, spin, row, 2, Sticky::w, QMargins(4, 2, 4, 2));
+    *t.slot = spin;
+    ++row;
+  }
+  grid(tim, tinted_label(QStringLiteral("(below P2 → Wave)"), FG2), 5, 1, Sticky::w, {}, 2);
+  grid(main, timing, 3, 0, Sticky::nsew, section);
+
+  // Row 3, right: Channel Settings.
+  auto* channels = new LabelFrame(QStringLiteral(" Channel Settings "), QColor(BG2));
+  QGridLayout* ch = new_grid(channels, QMargins(10, 10, 10, 10));
+  const char* headings[] = {"", "Octave", "Duty / Waveform", "Vol", "Level"};
+  for (int c = 0; c < 5; ++c) {
+    QLabel* heading = tinted_label(QLatin1String(headings[c]), FG2);
+    heading->setFont(segoe(8, true));
+    grid(ch, heading, 0, c, Sticky::none, QMargins(6, 0, 6, 4));
+  }
+  const QStringList duties = names_of(DUTIES);
+  _chan_row(ch, 1, QStringLiteral("Pulse 1"), C_GRN,
+            {&v_p1oct, "v_p1oct", "Pulse 1 octave", defaults.p1_octave},
+            {&v_p1duty, "v_p1duty", "Pulse 1 duty", defaults.p1_duty}, duties,
+            IntField{&v_p1vol, "v_p1vol", "Pulse 1 volume", defaults.p1_volume}, std::nullopt, {});
+  _chan_row(ch, 2, QStringLiteral("Pulse 2"), C_YLW,
+            {&v_p2oct, "v_p2oct", "Pulse 2 octave", defaults.p2_octave},
+            {&v_p2duty, "v_p2duty", "Pulse 2 duty", defaults.p2_duty}, duties,
+            IntField{&v_p2vol, "v_p2vol", "Pulse 2 volume", defaults.p2_volume}, std::nullopt, {});
+  _chan_row(ch, 3, QStringLiteral("Wave"), C_ORG,
+            {&v_woct, "v_woct", "Wave octave", defaults.wave_octave},
+            {&v_wform, "v_wform", "Wave waveform", defaults.waveform}, names_of(WAVEFORMS),
+            std::nullopt, ChoiceField{&v_wlevel, "v_wlevel", "Wave level", defaults.wave_level},
+            names_of(LEVELS));
+  grid(main, channels, 3, 1, Sticky::nsew, section);
+
+  // Row 4: Convert button and status line.
+  auto* run_bar = new QFrame;
+  run_bar->setProperty(theme::KIND, theme::KIND_FRAME);
+  QHBoxLayout* run_row = new_row(run_bar);
+  QPushButton* run = button(QStringLiteral("  ▶   Convert  "), theme::KIND_RUN);
+  run->setObjectName(QStringLiteral("run"));
+  connect(run, &QPushButton::clicked, this, &App::_run);
+  run_row->addWidget(run, 0, Qt::AlignVCenter);
+  run_row->addSpacing(14);
+  v_status = tinted_label(QStringLiteral("Ready."), RUN_FG);
+  v_status->setObjectName(QStringLiteral("v_status"));
+  v_status->setAccessibleDescription(QStringLiteral("Status"));
+  v_status->setFont(segoe(9));
+  run_row->addWidget(v_status, 0, Qt::AlignVCenter);
+  run_row->addSpacing(14);
+  run_row->addStretch(1);
+  grid(main, run_bar, 4, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
+
+  // Row 5: separator.
+  grid(main, separator(), 5, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
+
+  // Row 6: footer with the credit line and the link.
+  auto* footer = new QFrame;
+  paint(footer, nullptr, BG);
+  QHBoxLayout* foot = new_row(footer);
+  QLabel* credit =
+      plain_label(QStringLiteral("Made by ") + QLatin1String(AUTHOR), FG2, BG, segoe(8));
+  credit->setObjectName(QStringLiteral("credit"));
+  foot->addWidget(credit, 0, Qt::AlignVCenter);
+  foot->addStretch(1);
+  auto* link = new ClickLabel(QString::fromUtf8(BLOG));
+  link->setObjectName(QStringLiteral("blog_link"));
+  link->setFont(segoe(8));
+  paint(link, ACC, BG);
+  link->setCursor(Qt::PointingHandCursor);
+  connect(link, &ClickLabel::clicked, this, &App::_open_blog);
+  foot->addWidget(link, 0, Qt::AlignVCenter);
+  grid(main, footer, 6, 0, Sticky::ew, {}, 2);
+}
+
+void App::_chan_row(QGridLayout* parent, int row, const QString& name, const char* dot_col,
+                    const IntField& v_oct, const ChoiceField& v_combo,
+                    const QStringList& combo_opts, const std::optional<IntField>& v_vol,
+                    const std::optional<ChoiceField>& v_extra, const QStringList& extra_opts) {
+  const auto int_field = [](const IntField& f, std::int64_t lo, std::int64_t hi) {
+    auto* spin = new IntSpinBox(lo, hi, 4);
+    spin->setObjectName(QLatin1String(f.name));
+    spin->setAccessibleName(QLatin1String(f.accessible_name));
+    spin->setText(QString::number(f.value));
+    *f.slot = spin;
+    return spin;
+  };
+  const auto choice_field = [](const ChoiceField& f, const QStringList& options, int chars) {
+    QComboBox* cb = choice_box(options, f.value, chars);
+    cb->setObjectName(QLatin1String(f.name));
+    cb->setAccessibleName(QLatin1String(f.accessible_name));
+    *f.slot = cb;
+    return cb;
+  };
+
+  // The swatch and the name share the cell; the name, laid later, lies over the swatch.
+  grid(parent, swatch(dot_col, 5), row, 0, Sticky::e, QMargins(0, 0, 3, 0));
+  auto* label = new QLabel(name);
+  label->setFont(segoe(9, true));
+  grid(parent, label, row, 0, Sticky::e, QMargins(12, 4, 4, 4));
+
+  grid(parent, int_field(v_oct, -3, 3), row, 1, Sticky::none, QMargins(4, 0, 4, 0));
+  grid(parent, choice_field(v_combo, combo_opts, 11), row, 2, Sticky::none, QMargins(6, 0, 6, 0));
+  if (v_vol) {
+    grid(parent, int_field(*v_vol, 0, 15), row, 3, Sticky::none, QMargins(4, 0, 4, 0));
+  } else {
+    grid(parent, tinted_label(QStringLiteral("—"), FG2), row, 3, Sticky::none);
+  }
+  if (v_extra) {
+    grid(parent, choice_field(*v_extra, extra_opts, 7), row, 4, Sticky::none, QMargins(6, 0, 6, 0));
+  } else {
+    grid(parent, new QLabel, row, 4, Sticky::none);
+  }
+}
+
+void App::_fix_combo(QComboBox* cb) {
+  cb->installEventFilter(new LeftClickFocus(cb));
+}
+
+void App::_update_bpm() {
+  std::int64_t ticks = 0;
+  try {
+    ticks = read_int(v_tpr->text().toStdString());
+  } catch (const Error&) {
+    return;  // half-typed text: keep the last estimate
+  }
+  if (ticks > 0) {
+    lbl_bpm->setText(QStringLiteral("≈ %1 BPM").arg(bpm_estimate(ticks)));
+  } else {
+    lbl_bpm->setText(QString());
+  }
+}
+
+void App::_browse() {
+  const QString path = file_chooser_(this, QStringLiteral("Select MIDI file"),
+                                     QStringLiteral("MIDI files (*.mid *.midi);;All files (*.*)"));
+  if (!path.isEmpty()) _set_midi_file(path);
+}
+
+void App::_set_midi_file(const QString& path) {
+  const QString native = QDir::toNativeSeparators(path);
+  midi_path->setText(native);
+  v_name->setText(QString::fromStdString(base_name(native.toStdString())));
+}
+
+void App::_open_blog() {
+  url_opener_(QUrl(QString::fromUtf8(BLOG)));
+}
+
+void App::dragEnterEvent(QDragEnterEvent* event) {
+  if (!dropped_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void App::dropEvent(QDropEvent* event) {
+  const QString path = dropped_file(event->mimeData());
+  if (path.isEmpty()) return;
+  _set_midi_file(path);
+  event->acceptProposedAction();
+}
+
+}  // namespace tessivar

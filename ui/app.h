@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ui/constants.h"
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+namespace tessivar {
+
+class IntSpinBox;
+
+// Where the window reads its icon and writes its songs. The defaults are the program
+// constants; tests point them at temporary folders.
+struct AppPaths {
+  QString out_dir = OUT_DIR();
+  QString icon_path = ICON_PATH();
+};
+
+// The program's one window: every conversion setting as a field at its default, the Convert
+// command, the About dialog and the footer link.
+class App : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows a file-open dialog; returns the chosen path, or an empty string on cancel.
+  using FileChooser =
+      std::function<QString(QWidget* parent, const QString& title, const QString& filters)>;
+  using UrlOpener = std::function<void(const QUrl&)>;
+
+  explicit App(AppPaths paths = {}, QWidget* parent = nullptr);
+
+  // Native dialogs and the browser cannot be driven from tests; these replace them.
+  void set_file_chooser(FileChooser chooser) { file_chooser_ = std::move(chooser); }
+  void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
+
+  const AppPaths& paths() const { return paths_; }
+
+  // Makes a left click give `cb` the keyboard focus, whatever its focus policy.
+  static void _fix_combo(QComboBox* cb);
+
+  void _update_bpm();
+  void _browse();
+  void _run();
+  void _about();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  struct IntField {
+    IntSpinBox** slot;
+    const char* name;
+    const char* accessible_name;
+    std::int64_t value;
+  };
+  struct ChoiceField {
+    QComboBox** slot;
+    const char* name;
+    const char* accessible_name;
+    std::string value;
+  };
+
+  void _style();
+  void _build();
+  void _chan_row(QGridLayout* parent, int row, const QString& name, const char* dot_col,
+                 const IntField& v_oct, const ChoiceField& v_combo, const QStringList& combo_opts,
+                 const std::optional<IntField>& v_vol, const std::optional<ChoiceField>& v_extra,
+                 const QStringList& extra_opts);
+  void _set_midi_file(const QString& path);
+  void _open_blog();
+  void _set_icon(QWidget* window) const;
+  void _error_box(const QString& title, const QString& text);
+
+  AppPaths paths_;
+  FileChooser file_chooser_;
+  UrlOpener url_opener_;
+
+  QLineEdit* midi_path = nullptr;
+  QLineEdit* v_name = nullptr;
+  QLineEdit* v_artist = nullptr;
+  QLineEdit* v_comment = nullptr;
+  IntSpinBox* v_tpr = nullptr;
+  IntSpinBox* v_p1thr = nullptr;
+  IntSpinBox* v_p2thr = nullptr;
+  IntSpinBox* v_p1oct = nullptr;
+  QComboBox* v_p1duty = nullptr;
+  IntSpinBox* v_p1vol = nullptr;
+  IntSpinBox* v_p2oct = nullptr;
+  QComboBox* v_p2duty = nullptr;
+  IntSpinBox* v_p2vol = nullptr;
+  IntSpinBox* v_woct = nullptr;
+  QComboBox* v_wform = nullptr;
+  QComboBox* v_wlevel = nullptr;
+  QLabel* lbl_bpm = nullptr;
+  QLabel* v_status = nullptr;
+};
+
+}  // namespace tessivar

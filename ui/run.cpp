@@ -1,0 +1,121 @@
+// The Convert command: checks the fields, gathers the settings, writes the song.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "core/convert.h"
+#include "core/error.h"
+#include "core/fields.h"
+#include "core/settings.h"
+#include "ui/app.h"
+#include "ui/platform.h"
+#include "ui/widgets.h"
+
+namespace tessivar {
+
+namespace {
+
+std::int64_t read_field(const IntSpinBox* field) {
+  return read_int(field->text().toStdString());
+}
+
+std::string text_of(const QLineEdit* field) {
+  return field->text().toStdString();
+}
+
+std::string choice_of(const QComboBox* field) {
+  return field->currentText().toStdString();
+}
+
+}  // namespace
+
+void App::_error_box(const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
+  box.exec();
+}
+
+void App::_run() {
+  const QString path = midi_path->text().trimmed();
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    _error_box(QStringLiteral("Error"), QStringLiteral("Please select a valid MIDI file."));
+    return;
+  }
+
+  ConversionSettings cfg;
+  try {
+    // The thresholds are compared before any other field is read.
+    const std::int64_t p1 = read_field(v_p1thr);
+    const std::int64_t p2 = read_field(v_p2thr);
+    if (p2 >= p1) {
+      _error_box(QStringLiteral("Error"),
+                 QStringLiteral("Pulse 2 threshold must be lower than Pulse 1 threshold."));
+      return;
+    }
+    // A name of blanks is the user's choice; only an empty one becomes "untitled".
+    cfg.song_name = v_name->text().isEmpty() ? std::string("untitled") : text_of(v_name);
+    cfg.artist = text_of(v_artist);
+    cfg.comment = text_of(v_comment);
+    cfg.ticks_per_row = read_field(v_tpr);
+    cfg.p1_threshold = p1;
+    cfg.p2_threshold = p2;
+    cfg.p1_octave = read_field(v_p1oct);
+    cfg.p2_octave = read_field(v_p2oct);
+    cfg.wave_octave = read_field(v_woct);
+    cfg.p1_duty = choice_of(v_p1duty);
+    cfg.p2_duty = choice_of(v_p2duty);
+    cfg.p1_volume = read_field(v_p1vol);
+    cfg.p2_volume = read_field(v_p2vol);
+    cfg.waveform = choice_of(v_wform);
+    cfg.wave_level = choice_of(v_wlevel);
+  } catch (const Error& e) {
+    _error_box(QStringLiteral("Input Error"), QString::fromUtf8(e.what()));
+    return;
+  }
+
+  const std::filesystem::path out_dir = platform::to_path(paths_.out_dir);
+  std::error_code ec;
+  std::filesystem::create_directories(out_dir, ec);
+  if (!ec && !std::filesystem::is_directory(out_dir, ec)) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (ec) {
+    _error_box(QStringLiteral("Error"), QStringLiteral("Cannot create the output folder %1:\n%2")
+                                            .arg(QDir::toNativeSeparators(paths_.out_dir),
+                                                 QString::fromLocal8Bit(ec.message())));
+    return;
+  }
+
+  const QString song_file =
+      QString::fromStdString(base_name(path.toStdString())) + QStringLiteral(".uge");
+  const QString uge_path = QDir(paths_.out_dir).filePath(song_file);
+
+  v_status->setText(QStringLiteral("Converting…"));
+  v_status->repaint();
+  QCoreApplication::processEvents();
+
+  bool failed = true;
+  QString failure;
+  try {
+    convert(platform::to_path(path), platform::to_path(uge_path), cfg);
+    failed = false;
+  } catch (const std::exception& e) {  // tessivar::Error, filesystem errors, bad_alloc
+    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = QStringLiteral("The conversion failed for an unknown reason.");
+  }
+  if (failed) {
+    _error_box(QStringLiteral("Conversion Error"), failure);
+    v_status->setText(QStringLiteral("Error — see dialog."));
+    return;
+  }
+  v_status->setText(QStringLiteral("Saved  →  output/") + song_file);
+}
+
+}  // namespace tessivar
