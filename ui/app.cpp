@@ -133,7 +133,7 @@ void App::_set_icon(QWidget* window) const {
 
 void App::_style() {
   theme::use_font_substitutes();
-  // Fusion is Qt's counterpart of Tk's "clam": flat, fully driven by colours.
+  // Fusion: a flat base style that takes every colour from the style sheet.
   if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
     QApplication::setStyle(QStringLiteral("Fusion"));
   }

@@ -15,12 +15,12 @@ class QWidget;
 // Small builders shared by the main window and the About dialog.
 namespace tessivar::ui {
 
-// Where a widget sits in its grid cell, as in a Tk grid: centred, at the east or west side,
+// Where a widget sits in its grid cell: centred, against the east or west side,
 // stretched across, or filling the cell.
 enum class Sticky { none, e, w, ew, nsew };
 
 // Puts `w` in a grid cell with `pad` outside it. The grids have no spacing of their own, so
-// pads add up between neighbours as they do in Tk.
+// the pads of neighbours add up instead of overlapping.
 void grid(QGridLayout* g, QWidget* w, int row, int col, Sticky sticky, QMargins pad = {},
           int colspan = 1);
 // Adds `w` to a column, centred unless stretched, with `pad` outside it.
