@@ -132,7 +132,7 @@ void App::_set_icon(QWidget* window) const {
 }
 
 void App::_style() {
-  theme::use_font_substitutes();
+  theme::use_fonts();
   // Fusion: a flat base style that takes every colour from the style sheet.
   if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
     QApplication::setStyle(QStringLiteral("Fusion"));

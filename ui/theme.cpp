@@ -1,15 +1,17 @@
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QStringList>
 
 namespace tessivar::theme {
 
-void use_font_substitutes() {
+void use_fonts() {
   // Substitutes are tried only when the family itself is missing, so no need to ask first.
   static const bool done = [] {
     QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
                                QStringList{QStringLiteral("Open Sans")});
+    QApplication::setFont(segoe(9));
     return true;
   }();
   (void)done;

@@ -30,9 +30,10 @@ inline constexpr char RUN_HOVER[] = "#254025";
 namespace theme {
 
 // Segoe UI is a Windows font; elsewhere "Segoe UI" resolves to Open Sans so that the layout
-// does not depend on whichever sans a machine happens to have. Must run before the first
-// "Segoe UI" font is resolved; later calls do nothing.
-void use_font_substitutes();
+// does not depend on whichever sans a machine happens to have. Widgets placed without a font
+// take the toolkit's default, which on Windows is Segoe UI 9: make it that everywhere, for the
+// same reason. Must run before the first font is resolved; later calls do nothing.
+void use_fonts();
 
 // "Segoe UI" at a point size.
 QFont segoe(qreal points, bool bold = false, bool underline = false);

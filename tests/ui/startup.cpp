@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   (void)argc;
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
-  tessivar::theme::use_font_substitutes();
+  tessivar::theme::use_fonts();
   tessivar::App window;
   QuitAfterFirstPaint quit;
   window.installEventFilter(&quit);
