@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A Standard MIDI File reader that yields what note extraction needs: the header and, track by
+// track, every event's delta time and whether it is a note-on or a note-off. Nothing is
+// materialised: MidiReader walks the bytes in place, one bounded cursor per chunk, and every
+// failure throws tessivar::Error saying what is wrong and where (a byte offset into the file).
+
+namespace tessivar {
+
+// Larger files are refused before anything is read.
+inline constexpr std::uintmax_t MAX_MIDI_FILE_SIZE = std::uintmax_t{256} << 20;
+
+// The whole file in memory, read once. Throws Error naming the file when it is missing,
+// unreadable or larger than MAX_MIDI_FILE_SIZE.
+std::vector<std::uint8_t> read_midi_file(const std::filesystem::path& path);
+
+struct MidiHeader {
+  int format = 0;                   // 0, 1 or 2
+  int track_count = 0;              // as declared; the file may hold fewer
+  std::int64_t ticks_per_beat = 0;  // time-code divisions are converted at 120 BPM
+  std::size_t end = 0;              // file offset just past the MThd chunk
+};
+
+// Validates the MThd chunk that must open the file.
+MidiHeader read_midi_header(const std::uint8_t* data, std::size_t size);
+
+enum class MidiEventKind : std::uint8_t { other, note_off, note_on };
+
+struct MidiEvent {
+  std::uint32_t delta = 0;  // ticks since the previous event of the same track
+  MidiEventKind kind = MidiEventKind::other;
+  std::uint8_t channel = 0;   // note events only
+  std::uint8_t note = 0;      // note events only, 0..127
+  std::uint8_t velocity = 0;  // note events only, 0..127; a note-on may carry 0
+};
+
+namespace detail {
+
+// Reads big-endian fields and variable-length quantities from data[pos, end), where positions
+// are file offsets. Every read past `end` throws "<where>: <item> cut off at byte <mark>".
+class ByteCursor {
+ public:
+  ByteCursor() = default;
+  ByteCursor(const std::uint8_t* data, std::size_t begin, std::size_t end, const char* item,
+             std::string where);
+
+  std::size_t pos() const { return pos_; }
+  std::size_t remaining() const { return end_ - pos_; }
+  bool at_end() const { return pos_ == end_; }
+  // The start of the item a short read reports.
+  void mark() { mark_ = pos_; }
+
+  std::uint8_t u8() {
+    if (pos_ == end_) cut_off();
+    return data_[pos_++];
+  }
+  std::uint32_t u16();
+  std::uint32_t u32();
+  std::uint32_t vlq();  // at most 4 bytes, as the MIDI file format allows
+  void skip(std::size_t count);
+
+  // Throws "<where>: <what>".
+  [[noreturn]] void fail(const std::string& what) const;
+
+ private:
+  [[noreturn]] void cut_off() const;
+
+  const std::uint8_t* data_ = nullptr;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::size_t mark_ = 0;
+  const char* item_ = "";
+  std::string where_;
+};
+
+}  // namespace detail
+
+// Pull-style reader over bytes that outlive it:
+//   MidiReader r(data, size);
+//   while (r.next_track()) { MidiEvent e; while (r.next_event(e)) { ... } }
+class MidiReader {
+ public:
+  MidiReader(const std::uint8_t* data, std::size_t size);
+
+  const MidiHeader& header() const { return header_; }
+
+  // Moves to the next MTrk chunk, skipping chunks of other types. False once the declared
+  // number of tracks has been read, or when the file ends before another chunk header.
+  bool next_track();
+
+  // The next event of the current track, running status resolved; false at End of Track or
+  // at the end of the chunk.
+  bool next_event(MidiEvent& event);
+
+  int track_number() const { return track_number_; }  // 1-based count of MTrk chunks
+
+ private:
+  std::uint8_t data_byte();
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  MidiHeader header_;
+  std::size_t next_chunk_ = 0;  // file offset of the next chunk header
+  int track_number_ = 0;
+
+  detail::ByteCursor track_;  // the current MTrk chunk
+  std::uint8_t running_status_ = 0;
+  bool in_track_ = false;
+};
+
+}  // namespace tessivar
