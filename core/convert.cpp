@@ -102,7 +102,7 @@ songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) 
       std::fill(std::begin(best), std::end(best), NONE);
     }
     const int band = event.note >= cfg.p1_threshold ? 0 : event.note >= cfg.p2_threshold ? 1 : 2;
-    best[band] = std::max(best[band], event.note);
+    best[band] = std::max(best[band], static_cast<int>(event.note));
   }
   flush(row, best);
   return song;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "core/midi_file.h"
 
 namespace tessivar {
@@ -114,6 +116,11 @@ NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
     MidiEvent event;
     while (reader.next_event(event)) {
       now += event.delta;
+      // Only bytes handed over in memory can be long enough for this; files are capped first.
+      if (now > NoteEvent::MAX_TICK) {
+        throw Error("track " + std::to_string(reader.track_number()) + ": time runs past tick " +
+                    std::to_string(NoteEvent::MAX_TICK));
+      }
       if (event.kind == MidiEventKind::other) continue;
       // Sounding notes are keyed by note number alone: a note-off on another channel still
       // ends the note.
@@ -125,7 +132,8 @@ NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
           ++dropped;
         }
         slot = notes.size();
-        notes.push_back({now, SOUNDING + event.note});
+        // The masks change nothing (both values are in range); they let the compiler see it.
+        notes.push_back({now & NoteEvent::MAX_TICK, (SOUNDING + event.note) & 0xFF});
         // Keeps a track of endless restarts from holding more dropped slots than notes.
         if (dropped > 64 && dropped > (notes.size() - first) / 2) {
           compact(notes, first, sounding);

@@ -7,10 +7,14 @@
 
 namespace tessivar {
 
-// One note onset: the absolute tick counted from the start of the note's own track.
+// One note onset: the absolute tick counted from the start of the note's own track. Packed
+// into eight bytes, as a million-note file makes a million of them: 55 bits hold every tick a
+// 256 MiB file can reach (each delta is below 2^28, each event at least six bytes).
 struct NoteEvent {
-  std::int64_t tick;
-  int note;
+  static constexpr std::int64_t MAX_TICK = (std::int64_t{1} << 54) - 1;
+
+  std::int64_t tick : 55;
+  std::int64_t note : 9;  // 0..127; extraction also keeps working marks in it
 
   friend bool operator==(const NoteEvent& a, const NoteEvent& b) {
     return a.tick == b.tick && a.note == b.note;

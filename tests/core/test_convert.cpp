@@ -72,7 +72,8 @@ TEST(BuildSong, QuantisesOnsetsToRowsHalfToEven) {
 TEST(BuildSong, RowUnitComesFromTicksPerBeat) {
   const struct {
     const char* name;
-    std::int64_t ticks_per_beat, tick;
+    std::int64_t ticks_per_beat;
+    int tick;
     std::size_t row;
   } cases[] = {
       {"98 ticks: unit 24, second beat on row 4", 98, 98, 4},
@@ -89,7 +90,7 @@ TEST(BuildSong, RowUnitComesFromTicksPerBeat) {
 
 TEST(BuildSong, PatternCountCoversTheLastRow) {
   const struct {
-    std::int64_t tick;
+    int tick;
     std::size_t patterns;
   } cases[] = {{0, 1}, {63, 1}, {64, 2}, {6400, 101}, {65535, 1024}};
   for (const auto& c : cases) {
@@ -109,7 +110,7 @@ TEST(BuildSong, RefusesNotesPastThePatternLimit) {
       ThrowsMessage<Error>(HasSubstr("row 65536")));
   EXPECT_THAT(
       [] {
-        build_song(notes_of(4, {{MAX, 60}}), {});
+        build_song(notes_of(4, {{NoteEvent::MAX_TICK, 60}}), {});
       },
       ThrowsMessage<Error>(HasSubstr("1024 patterns")));
 }
