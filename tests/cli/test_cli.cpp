@@ -11,28 +11,17 @@
 #include <string>
 
 #include "support/midi_builder.h"
+#include "support/song_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
-  return v;
-}
-
-std::string shortstr_at(const std::string& bytes, std::size_t offset) {
-  return bytes.substr(offset + 1, static_cast<std::uint8_t>(bytes[offset]));
-}
+using tessivar::songfile::testing_util::read_file;
+using tessivar::songfile::testing_util::shortstr_at;
+using tessivar::songfile::testing_util::u32_at;
+using tessivar::songfile::testing_util::u8_at;
 
 struct Result {
   int status;
@@ -70,8 +59,8 @@ class Cli : public testing::Test {
     const std::string command = "cd '" + dir_.string() + "' && '" TESSIVAR_CONVERT "' " + args +
                                 " > stdout.txt 2> stderr.txt";
     const int raw = std::system(command.c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout.txt"),
-             slurp(dir_ / "stderr.txt")};
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / "stdout.txt"),
+             read_file(dir_ / "stderr.txt")};
     fs::remove(dir_ / "stdout.txt");
     fs::remove(dir_ / "stderr.txt");
     return r;
@@ -86,7 +75,7 @@ TEST_F(Cli, ConvertsIntoOutputFolderWithDefaults) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "My Tune.mid \u2192 output/My Tune.uge\n");
   EXPECT_EQ(r.err, "");
-  const std::string song = slurp(dir_ / "output" / "My Tune.uge");
+  const std::string song = read_file(dir_ / "output" / "My Tune.uge");
   ASSERT_EQ(song.size(), 68102u);
   EXPECT_EQ(u32_at(song, 0), 6u);
   EXPECT_EQ(shortstr_at(song, 4), "My Tune");
@@ -103,20 +92,20 @@ TEST_F(Cli, OptionsReachTheSong) {
           " --p1-volume 3 --p2-volume 200 --waveform 'Square 50%' --wave-level 25%");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "in.mid \u2192 custom.uge\n");
-  const std::string song = slurp(dir_ / "custom.uge");
+  const std::string song = read_file(dir_ / "custom.uge");
   ASSERT_EQ(song.size(), 68102u);
   EXPECT_EQ(shortstr_at(song, 4), "Caf?");
   EXPECT_EQ(shortstr_at(song, 260), "Me");
   EXPECT_EQ(std::string(256, '\0'), song.substr(516, 256));
   EXPECT_EQ(u32_at(song, 63609), 300u);
   const std::size_t pulse1 = 772, pulse2 = 772 + 1385, bass = 21547;
-  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse1 + 265]), 3);  // volume
-  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse1 + 283]), 0);  // duty 12.5%
-  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse2 + 265]), 200);
-  EXPECT_EQ(static_cast<std::uint8_t>(song[pulse2 + 283]), 3);  // duty 75%
-  EXPECT_EQ(u32_at(song, bass + 284), 3u);                      // level 25%
-  EXPECT_EQ(static_cast<std::uint8_t>(song[63097]), 15);        // square wave
-  EXPECT_EQ(static_cast<std::uint8_t>(song[63097 + 16]), 0);
+  EXPECT_EQ(u8_at(song, pulse1 + 265), 3);  // volume
+  EXPECT_EQ(u8_at(song, pulse1 + 283), 0);  // duty 12.5%
+  EXPECT_EQ(u8_at(song, pulse2 + 265), 200);
+  EXPECT_EQ(u8_at(song, pulse2 + 283), 3);  // duty 75%
+  EXPECT_EQ(u32_at(song, bass + 284), 3u);  // level 25%
+  EXPECT_EQ(u8_at(song, 63097), 15);        // square wave
+  EXPECT_EQ(u8_at(song, 63097 + 16), 0);
   // First cell of each channel's first pattern: with thresholds 61 and 50, the 70 goes to
   // Pulse 1 two octaves down, 60 to Pulse 2, 40 to Wave.
   const std::size_t patterns = 63622, pattern = 1092;
@@ -171,15 +160,15 @@ TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
   r = run("a.mid -o a.mid");
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("would overwrite the input"));
-  EXPECT_EQ(slurp(dir_ / "a.mid").substr(0, 4), "MThd");
+  EXPECT_EQ(read_file(dir_ / "a.mid").substr(0, 4), "MThd");
 }
 
 TEST_F(Cli, NamesDefaultToTheFileAndEmptyIsUntitled) {
   write_song("archive.mid.bak");
   ASSERT_EQ(run("archive.mid.bak").status, 0);
-  EXPECT_EQ(shortstr_at(slurp(dir_ / "output" / "archive.mid.uge"), 4), "archive.mid");
+  EXPECT_EQ(shortstr_at(read_file(dir_ / "output" / "archive.mid.uge"), 4), "archive.mid");
   ASSERT_EQ(run("archive.mid.bak --name ''").status, 0);
-  EXPECT_EQ(shortstr_at(slurp(dir_ / "output" / "archive.mid.uge"), 4), "untitled");
+  EXPECT_EQ(shortstr_at(read_file(dir_ / "output" / "archive.mid.uge"), 4), "untitled");
 }
 
 TEST_F(Cli, ValuesThatDoNotFitFailTheConversion) {

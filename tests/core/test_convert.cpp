@@ -12,6 +12,7 @@
 #include "core/convert.h"
 #include "core/error.h"
 #include "support/midi_builder.h"
+#include "support/song_reader.h"
 
 namespace tessivar {
 namespace {
@@ -187,12 +188,8 @@ TEST(BuildSong, Failures) {
       ThrowsMessage<Error>(HasSubstr("waveform \"Noise\"")));
 }
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using songfile::testing_util::read_file;
+using songfile::testing_util::u8_at;
 
 TEST(Convert, WritesTheSongFromTheFile) {
   namespace fs = std::filesystem;
@@ -204,19 +201,19 @@ TEST(Convert, WritesTheSongFromTheFile) {
 
   ConversionSettings cfg;
   convert(dir / "late.mid", dir / "late.uge", cfg);
-  const std::string song = slurp(dir / "late.uge");
+  const std::string song = read_file(dir / "late.uge");
   ASSERT_EQ(song.size(), 68102u);
   // Pulse 1's first pattern starts after its u32 index; row 40 holds the note, instrument 1.
   const std::size_t cell = 63622 + 4 + 40 * 17;
-  EXPECT_EQ(static_cast<std::uint8_t>(song[cell]), midi_to_uge(72, -1));
-  EXPECT_EQ(static_cast<std::uint8_t>(song[cell + 4]), 1);
+  EXPECT_EQ(u8_at(song, cell), midi_to_uge(72, -1));
+  EXPECT_EQ(u8_at(song, cell + 4), 1);
 
   // The speed is only written: the notes stay on their rows.
   cfg.ticks_per_row = 3;
   convert(dir / "late.mid", dir / "slow.uge", cfg);
-  const std::string slow = slurp(dir / "slow.uge");
+  const std::string slow = read_file(dir / "slow.uge");
   EXPECT_EQ(slow.substr(63613), song.substr(63613));
-  EXPECT_EQ(static_cast<std::uint8_t>(slow[63609]), 3);
+  EXPECT_EQ(u8_at(slow, 63609), 3);
   fs::remove_all(dir);
 }
 
@@ -233,7 +230,7 @@ TEST(Convert, FailsBeforeTouchingTheOutput) {
               ThrowsMessage<Error>(HasSubstr("No notes found in MIDI file.")));
   EXPECT_THAT([&] { convert(dir / "missing.mid", dir / "song.uge", {}); },
               ThrowsMessage<Error>(HasSubstr("missing.mid")));
-  EXPECT_EQ(slurp(dir / "song.uge"), "an earlier song");
+  EXPECT_EQ(read_file(dir / "song.uge"), "an earlier song");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   fs::remove_all(dir);
 }

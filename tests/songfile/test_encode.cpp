@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "songfile/byte_reader.h"
+#include "support/song_reader.h"
 #include "songfile/encode.h"
 
 namespace tessivar::songfile {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "songfile/byte_reader.h"
+#include "support/song_reader.h"
 #include "songfile/encode.h"
 #include "songfile/song.h"
 #include "songfile/write_file.h"

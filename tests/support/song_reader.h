@@ -1,15 +1,26 @@
 #pragma once
 
-// Reading song file fields back in tests, with bounds checked so a short file fails the test
-// rather than reading past its end.
+// Reading files and song file fields back in tests, with bounds checked so a short file fails
+// the test rather than reading past its end.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace tessivar::songfile::testing_util {
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 inline std::uint32_t u32_at(const std::string& bytes, std::size_t offset) {
   if (offset + 4 > bytes.size()) {
