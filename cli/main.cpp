@@ -32,11 +32,12 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string(tessivar::VERSION));
   app.get_formatter()->column_width(30);
 
-  app.add_option("MIDI_FILE", job.inputs, "MIDI files to convert")->required();
+  app.add_option("MIDI_FILE", job.inputs, "MIDI files to convert")->required()->type_name("FILE");
   std::string output;
   app.add_option("-o,--output", output,
                  "Song file to write (one input), or the folder that receives <name>.uge "
-                 "(an existing folder, a path ending in /, or several inputs); default: output/");
+                 "(an existing folder, a path ending in /, or several inputs); default: output/")
+      ->type_name("PATH");
   app.add_flag("-q,--quiet", job.quiet, "Print nothing but errors");
 
   std::string name;
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   };
   for (IntOption& option : ints) {
     option.text = std::to_string(defaults.*option.field);
-    app.add_option(option.flag, option.text, option.help)->capture_default_str();
+    app.add_option(option.flag, option.text, option.help)->capture_default_str()->type_name("INT");
   }
 
   const std::string duties = names_of(tessivar::DUTIES);
