@@ -6,6 +6,7 @@
 
 #include "core/choices.h"
 #include "core/error.h"
+#include "core/rounding.h"
 
 namespace tessivar {
 
@@ -24,15 +25,6 @@ std::pair<std::int64_t, std::int64_t> floor_divmod(std::int64_t a, std::int64_t 
     r += b;
   }
   return {q, r};
-}
-
-// tick / unit rounded to the nearest integer, exact halves to the even one.
-std::int64_t round_half_even(std::int64_t tick, std::int64_t unit) {
-  const std::int64_t q = tick / unit;
-  const std::int64_t r = tick % unit;
-  const std::int64_t rest = unit - r;  // r compared with unit / 2 without doubling it
-  if (r > rest || (r == rest && q % 2 != 0)) return q + 1;
-  return q;
 }
 
 }  // namespace
@@ -56,7 +48,7 @@ songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) 
 
   // The list is sorted by tick, so the last note lands on the highest row: check the limit
   // before allocating anything sized by it.
-  const std::int64_t last_row = round_half_even(notes.notes.back().tick, unit);
+  const std::int64_t last_row = divide_half_even(notes.notes.back().tick, unit);
   if (last_row >= MAX_ROWS) {
     throw Error("A note starts at row " + std::to_string(last_row) + ", past the song's limit of " +
                 std::to_string(MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
@@ -95,7 +87,7 @@ songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) 
   std::int64_t row = NONE;
   int best[3] = {NONE, NONE, NONE};
   for (const NoteEvent& event : notes.notes) {
-    const std::int64_t r = round_half_even(event.tick, unit);
+    const std::int64_t r = divide_half_even(event.tick, unit);
     if (r != row) {
       if (row != NONE) flush(row, best);
       row = r;

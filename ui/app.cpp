@@ -24,6 +24,7 @@
 #include "core/choices.h"
 #include "core/error.h"
 #include "core/fields.h"
+#include "core/rounding.h"
 #include "core/settings.h"
 #include "ui/builders.h"
 #include "ui/platform.h"
@@ -71,14 +72,6 @@ QStringList names_of(const Table& table) {
     names << QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
   }
   return names;
-}
-
-// 900 / ticks per row, to the nearest integer with exact halves to the even one.
-std::int64_t bpm_estimate(std::int64_t ticks_per_row) {
-  const std::int64_t q = 900 / ticks_per_row;
-  const std::int64_t r = 900 % ticks_per_row;
-  if (2 * r > ticks_per_row || (2 * r == ticks_per_row && q % 2 != 0)) return q + 1;
-  return q;
 }
 
 // The single regular file a drag carries, or an empty string.
@@ -386,7 +379,7 @@ void App::_update_bpm() {
     return;  // half-typed text: keep the last estimate
   }
   if (ticks > 0) {
-    lbl_bpm->setText(QStringLiteral("≈ %1 BPM").arg(bpm_estimate(ticks)));
+    lbl_bpm->setText(QStringLiteral("≈ %1 BPM").arg(divide_half_even(900, ticks)));
   } else {
     lbl_bpm->setText(QString());
   }

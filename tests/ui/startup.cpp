@@ -1,11 +1,11 @@
 // The program's start-up, ended at the window's first paint: what `hyperfine` times.
-// Same steps as app/main.cpp; no arguments are read.
+// The same start-up as the program's; no arguments are read.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
 #include "ui/app.h"
-#include "ui/theme.h"
+#include "ui/start.h"
 
 namespace {
 
@@ -25,12 +25,7 @@ class QuitAfterFirstPaint : public QObject {
 
 int main(int argc, char** argv) {
   (void)argc;
-  int qt_argc = 1;
-  QApplication application(qt_argc, argv);
-  tessivar::theme::use_fonts();
-  tessivar::App window;
   QuitAfterFirstPaint quit;
-  window.installEventFilter(&quit);
-  window.show();
-  return QApplication::exec();
+  return tessivar::run_program(argv[0],
+                               [&](tessivar::App& window) { window.installEventFilter(&quit); });
 }
