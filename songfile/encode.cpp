@@ -8,6 +8,29 @@ namespace tessivar::songfile {
 
 namespace detail {
 
+void append_instrument_params(Bytes& out, const Instrument& instrument) {
+  out += _u32(instrument.length, "length");
+  out += _flag(instrument.length_enabled ? 1 : 0);
+  out += _u8(instrument.initial_volume, "initial volume");
+  out += _u32(instrument.volume_sweep_direction, "volume sweep direction");
+  out += _u8(instrument.volume_sweep_change, "volume sweep change");
+  out += _u32(instrument.frequency_sweep_time, "frequency sweep time");
+  out += _u32(instrument.frequency_sweep_direction, "frequency sweep direction");
+  out += _u32(instrument.frequency_sweep_shift, "frequency sweep shift");
+  out += _u8(instrument.duty, "duty");
+  out += _u32(instrument.wave_output_level, "wave output level");
+  out += _u32(instrument.wave_index, "wave index");
+  out += _u32(instrument.noise_counter_step, "noise counter step");
+  out += _flag(instrument.subpattern_enabled ? 1 : 0);
+  for (const Cell& cell : instrument.subpattern) {
+    put_u32(out, cell.note);
+    put_u32(out, 0);
+    put_u32(out, cell.instrument);  // the jump target
+    put_u32(out, static_cast<std::uint32_t>(cell.effect));
+    out += static_cast<char>(cell.param);
+  }
+}
+
 void check_range(std::int64_t v, std::int64_t lo, std::int64_t hi, std::string_view field) {
   if (v >= lo && v <= hi) return;
   std::string message(field);
@@ -34,6 +57,35 @@ void append_cells(Bytes& out, NoteRows rows, std::uint32_t instrument) {
     detail::put_u32(out, note);
     detail::put_u32(out, note != EMPTY_NOTE ? instrument : 0);
     out.append(EMPTY_CELL_TAIL, sizeof EMPTY_CELL_TAIL);
+  }
+}
+
+// Cells as they are; `reserved` is each cell's third field (a sub-pattern's jump target).
+void append_cells(Bytes& out, const Pattern& cells) {
+  for (const Cell& cell : cells) {
+    detail::put_u32(out, cell.note);
+    detail::put_u32(out, cell.instrument);
+    detail::put_u32(out, 0);
+    detail::put_u32(out, static_cast<std::uint32_t>(cell.effect));
+    out += static_cast<char>(cell.param);
+  }
+}
+
+void check_cells(const Pattern& cells, std::string_view where) {
+  for (std::size_t row = 0; row < cells.size(); ++row) {
+    const Cell& cell = cells[row];
+    if (cell.note > LAST_NOTE && cell.note != EMPTY_NOTE) {
+      throw Error(std::string(where) + " row " + std::to_string(row) + ": note " +
+                  std::to_string(cell.note) + " is not a note the tracker plays (0 to 71)");
+    }
+    if (cell.instrument > BANK_SIZE) {
+      throw Error(std::string(where) + " row " + std::to_string(row) + ": instrument " +
+                  std::to_string(cell.instrument) + " is past the bank's 15");
+    }
+    if (static_cast<unsigned>(cell.effect) > 0xF) {
+      throw Error(std::string(where) + " row " + std::to_string(row) + ": effect code " +
+                  std::to_string(static_cast<unsigned>(cell.effect)) + " is not an effect");
+    }
   }
 }
 
@@ -107,22 +159,13 @@ Bytes _shortstr(std::string_view s) {
 
 Bytes _instr_params(std::int64_t wave_output_level, std::int64_t initial_volume,
                     std::int64_t duty) {
+  Instrument instrument;
+  instrument.wave_output_level = wave_output_level;
+  instrument.initial_volume = initial_volume;
+  instrument.duty = duty;
   Bytes out;
   out.reserve(INSTRUMENT_SIZE - INSTRUMENT_PARAMS_OFFSET);
-  out += _u32(0);   // length
-  out += _flag(0);  // length enabled
-  out += _u8(initial_volume, "initial volume");
-  out += _u32(0);  // volume sweep direction
-  out += _u8(0);   // volume sweep change
-  out += _u32(0);  // frequency sweep time
-  out += _u32(0);  // frequency sweep direction
-  out += _u32(0);  // frequency sweep shift
-  out += _u8(duty, "duty");
-  out += _u32(wave_output_level, "wave output level");
-  out += _u32(0);   // wave index: every wave instrument plays wave 0
-  out += _u32(0);   // noise counter step
-  out += _flag(0);  // sub-pattern enabled
-  append_cells(out, NoteRows{}, 0);
+  detail::append_instrument_params(out, instrument);
   return out;
 }
 
@@ -136,6 +179,24 @@ Bytes _wave_instr(std::string_view name, std::int64_t level) {
 
 Bytes _noise_instr(std::string_view name) {
   return _u32(NOISE_INSTRUMENT) + _shortstr(name) + _instr_params(0, 15);
+}
+
+Bytes _instrument(std::uint32_t type, const Instrument& instrument) {
+  Bytes out;
+  out.reserve(INSTRUMENT_SIZE);
+  out += _u32(type);
+  out += _shortstr(instrument.name);
+  detail::append_instrument_params(out, instrument);
+  return out;
+}
+
+Bytes _pattern(std::int64_t num, const Pattern& cells) {
+  check_cells(cells, "pattern " + std::to_string(num));
+  Bytes out;
+  out.reserve(PATTERN_SIZE);
+  out += _u32(num, "pattern index");
+  append_cells(out, cells);
+  return out;
 }
 
 Bytes _pattern(std::int64_t num, NoteRows rows, std::int64_t instrument) {

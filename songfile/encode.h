@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "songfile/module.h"
 #include "songfile/song.h"
 
 namespace tessivar::songfile {
@@ -67,15 +68,23 @@ Bytes _instr_params(std::int64_t wave_output_level = 0, std::int64_t initial_vol
 Bytes _duty_instr(std::string_view name = "", std::int64_t duty = 2, std::int64_t vol = 15);
 Bytes _wave_instr(std::string_view name = "", std::int64_t level = 1);
 Bytes _noise_instr(std::string_view name = "");
+// Any instrument record: its type, then every field of `instrument`.
+Bytes _instrument(std::uint32_t type, const Instrument& instrument);
 
 // Pattern index `num`, then 64 cells from `rows`: missing rows are empty cells, rows past the
 // 64th are dropped. A cell with a note carries `instrument`, an empty cell instrument 0.
 Bytes _pattern(std::int64_t num, NoteRows rows, std::int64_t instrument);
+// Pattern index `num`, then the 64 cells as they are. Throws Error for a cell the tracker cannot
+// read: an instrument above 15, a note that is neither 0..71 nor EMPTY_NOTE.
+Bytes _pattern(std::int64_t num, const Pattern& cells);
 
 // The four order lists: each as its entry count plus 1, the entries, then 0.
 Bytes _order(const std::array<std::vector<std::int64_t>, 4>& chan_lists);
 
 namespace detail {
+
+// Appends an instrument record from offset 260 on: what _instr_params returns, for any fields.
+void append_instrument_params(Bytes& out, const Instrument& instrument);
 
 // Throws Error "<field> <v> does not fit its field (<lo> to <hi>)" when v is outside lo..hi.
 void check_range(std::int64_t v, std::int64_t lo, std::int64_t hi, std::string_view field);

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "songfile/encode.h"
+#include "songfile/module.h"
 #include "songfile/song.h"
 #include "songfile/write_file.h"
 
@@ -45,52 +46,116 @@ void check_song(const Song& song) {
   }
 }
 
+// A failing field names its instrument: "wave instrument 3: initial volume 300 does not fit ...".
+void append_bank(Bytes& out, std::uint32_t type, const InstrumentBank& bank, const char* kind) {
+  for (std::size_t i = 0; i < bank.size(); ++i) {
+    try {
+      out += _instrument(type, bank[i]);
+    } catch (const Error& e) {
+      throw Error(kind + std::to_string(i + 1) + ": " + e.what());
+    }
+  }
+}
+
+// The tracker steps all four channels through one order table.
+void check_orders(const Module& module) {
+  const std::size_t length = module.orders[0].size();
+  for (std::size_t c = 0; c < CHANNELS; ++c) {
+    if (module.orders[c].size() != length) {
+      throw Error(std::string(CHANNEL_NAMES[c]) + " order list has " +
+                  std::to_string(module.orders[c].size()) + " entries where " +
+                  std::string(CHANNEL_NAMES[0]) + " has " + std::to_string(length));
+    }
+    for (const std::int64_t entry : module.orders[c]) {
+      if (entry < 1 || static_cast<std::uint64_t>(entry) > module.patterns.size()) {
+        throw Error(std::string(CHANNEL_NAMES[c]) + " order list names pattern " +
+                    std::to_string(entry) + ", which the song does not have");
+      }
+    }
+  }
+}
+
 }  // namespace
 
-Bytes song_bytes(const Song& song) {
+Module to_module(const Song& song) {
   check_song(song);
   const std::size_t n = song.patterns;
 
-  Bytes out;
-  out.reserve(song_size(n));
-  out += _u32(FORMAT_VERSION);
-  out += _shortstr(song.name);
-  out += _shortstr(song.artist);
-  out += _shortstr(song.comment);
+  Module module;
+  module.name = song.name;
+  module.artist = song.artist;
+  module.comment = song.comment;
 
-  out += _duty_instr("Pulse 1", song.p1_duty, song.p1_volume);
-  out += _duty_instr("Pulse 2", song.p2_duty, song.p2_volume);
-  const Bytes spare_duty = _duty_instr();
-  for (std::size_t i = 2; i < INSTRUMENTS_PER_BANK; ++i) out += spare_duty;
-
-  out += _wave_instr("Bass", song.wave_level);
-  const Bytes spare_wave = _wave_instr("", song.wave_level);
-  for (std::size_t i = 1; i < INSTRUMENTS_PER_BANK; ++i) out += spare_wave;
-
-  const Bytes noise = _noise_instr();
-  for (std::size_t i = 0; i < INSTRUMENTS_PER_BANK; ++i) out += noise;
-
-  for (const std::uint8_t sample : song.wave) out += static_cast<char>(sample);
-  out.append((WAVE_COUNT - 1) * WAVE_SIZE, '\0');
-
-  out += _u32(song.ticks_per_row, "ticks per row");
-  out += _flag(0);  // timer-based tempo off
-  out += _u32(1);   // timer divider
-  out += _u32(static_cast<std::int64_t>(CHANNELS * n), "number of patterns");
+  module.duty_instruments[0].name = "Pulse 1";
+  module.duty_instruments[0].duty = song.p1_duty;
+  module.duty_instruments[0].initial_volume = song.p1_volume;
+  module.duty_instruments[1].name = "Pulse 2";
+  module.duty_instruments[1].duty = song.p2_duty;
+  module.duty_instruments[1].initial_volume = song.p2_volume;
+  module.wave_instruments[0].name = "Bass";
+  for (Instrument& wave : module.wave_instruments) wave.wave_output_level = song.wave_level;
+  module.waves[0] = song.wave;
+  module.ticks_per_row = song.ticks_per_row;
 
   // Channel c owns patterns c*N+1 .. c*N+N, in grid order.
-  std::array<std::vector<std::int64_t>, CHANNELS> orders;
+  module.patterns.resize(CHANNELS * n);
   std::int64_t index = 1;
   for (std::size_t c = 0; c < CHANNELS; ++c) {
-    orders[c].reserve(n);
+    module.orders[c].reserve(n);
     const std::uint8_t* column = song.grid[c].data();
+    const auto instrument = static_cast<std::uint8_t>(CHANNEL_INSTRUMENTS[c]);
     for (std::size_t k = 0; k < n; ++k, ++index) {
-      out += _pattern(index, NoteRows(column + k * ROWS_PER_PATTERN, ROWS_PER_PATTERN),
-                      CHANNEL_INSTRUMENTS[c]);
-      orders[c].push_back(index);
+      Pattern& pattern = module.patterns[static_cast<std::size_t>(index - 1)];
+      for (std::size_t row = 0; row < ROWS_PER_PATTERN; ++row) {
+        const std::uint8_t note = column[k * ROWS_PER_PATTERN + row];
+        pattern[row].note = note;
+        pattern[row].instrument = note != EMPTY_NOTE ? instrument : 0;
+      }
+      module.orders[c].push_back(index);
     }
   }
-  out += _order(orders);
+  return module;
+}
+
+Bytes song_bytes(const Song& song) {
+  return module_bytes(to_module(song));
+}
+
+Bytes module_bytes(const Module& module) {
+  check_orders(module);
+  const std::size_t patterns = module.patterns.size();
+
+  Bytes out;
+  std::size_t order_entries = 0;
+  for (const auto& list : module.orders) order_entries += list.size();
+  out.reserve(song_size(0) + PATTERN_SIZE * patterns + 4 * order_entries);
+  out += _u32(FORMAT_VERSION);
+  out += _shortstr(module.name);
+  out += _shortstr(module.artist);
+  out += _shortstr(module.comment);
+
+  append_bank(out, DUTY_INSTRUMENT, module.duty_instruments, "duty instrument ");
+  append_bank(out, WAVE_INSTRUMENT, module.wave_instruments, "wave instrument ");
+  append_bank(out, NOISE_INSTRUMENT, module.noise_instruments, "noise instrument ");
+
+  for (std::size_t w = 0; w < WAVE_TABLE_SIZE; ++w) {
+    for (const std::uint8_t sample : module.waves[w]) {
+      if (sample > 15) {
+        throw Error("wave " + std::to_string(w) + " sample " + std::to_string(sample) +
+                    " does not fit its four bits (0 to 15)");
+      }
+      out += static_cast<char>(sample);
+    }
+  }
+
+  out += _u32(module.ticks_per_row, "ticks per row");
+  out += _flag(module.timer_tempo ? 1 : 0);
+  out += _u32(module.timer_divider, "timer divider");
+  out += _u32(static_cast<std::int64_t>(patterns), "number of patterns");
+  for (std::size_t i = 0; i < patterns; ++i) {
+    out += _pattern(static_cast<std::int64_t>(i + 1), module.patterns[i]);
+  }
+  out += _order(module.orders);
 
   for (std::size_t i = 0; i < ROUTINE_COUNT; ++i) out += _u32(0);  // empty routine text
   return out;
@@ -98,6 +163,12 @@ Bytes song_bytes(const Song& song) {
 
 void write_song(const std::filesystem::path& path, const Song& song) {
   const Bytes bytes = song_bytes(song);
+  detail::SystemFileOps ops;
+  detail::write_file(path, bytes, ops);
+}
+
+void write_module(const std::filesystem::path& path, const Module& module) {
+  const Bytes bytes = module_bytes(module);
   detail::SystemFileOps ops;
   detail::write_file(path, bytes, ops);
 }
