@@ -4,8 +4,8 @@
 #include <set>
 #include <system_error>
 
+#include "base/error.h"
 #include "core/convert.h"
-#include "core/error.h"
 #include "core/fields.h"
 
 namespace tessivar::cli {

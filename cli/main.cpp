@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
+#include "base/error.h"
 #include "cli/convert_files.h"
 #include "core/choices.h"
-#include "core/error.h"
 #include "core/fields.h"
 #include "tessivar/version.h"
 

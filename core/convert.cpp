@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/error.h"
 #include "core/choices.h"
-#include "core/error.h"
 #include "core/rounding.h"
 
 namespace tessivar {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-#include "core/error.h"
+#include "base/error.h"
 
 namespace tessivar {
 

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/error.h"
 #include "core/convert.h"
-#include "core/error.h"
 #include "core/extract_notes.h"
 #include "core/midi_file.h"
 #include "core/settings.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/error.h"
+#include "base/error.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

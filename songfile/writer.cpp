@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "songfile/encode.h"
 #include "songfile/module.h"
 #include "songfile/song.h"

@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/error.h"
 #include "core/choices.h"
-#include "core/error.h"
 #include "core/fields.h"
 #include "core/rounding.h"
 #include "core/settings.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/error.h"
 #include "core/convert.h"
-#include "core/error.h"
 #include "core/fields.h"
 #include "core/settings.h"
 #include "ui/app.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/fields.h"
 
 namespace tessivar {

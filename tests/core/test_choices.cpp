@@ -4,8 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "base/error.h"
 #include "core/choices.h"
-#include "core/error.h"
 
 namespace tessivar {
 namespace {

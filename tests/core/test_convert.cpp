@@ -8,9 +8,9 @@
 #include <sstream>
 #include <vector>
 
+#include "base/error.h"
 #include "core/choices.h"
 #include "core/convert.h"
-#include "core/error.h"
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
 

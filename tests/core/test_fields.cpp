@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/fields.h"
 
 namespace tessivar {

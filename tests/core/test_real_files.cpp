@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
+#include "base/error.h"
 #include "core/convert.h"
-#include "core/error.h"
 #include "core/extract_notes.h"
 #include "songfile/song.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
-#include "support/song_reader.h"
+#include "base/error.h"
 #include "songfile/encode.h"
+#include "support/song_reader.h"
 
 namespace tessivar::songfile {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "songfile/encode.h"
 #include "songfile/module.h"
 #include "support/song_reader.h"

@@ -14,11 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "core/error.h"
-#include "support/song_reader.h"
+#include "base/error.h"
 #include "songfile/encode.h"
 #include "songfile/song.h"
 #include "songfile/write_file.h"
+#include "support/song_reader.h"
 
 namespace tessivar::songfile {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/error.h"
+#include "base/error.h"
 #include "core/fields.h"
 #include "gui_support.h"
 #include "support/midi_builder.h"
