@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "core/extract_notes.h"
 #include "generate.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -41,15 +42,13 @@ void BM_ConvertInMemory(benchmark::State& state) {
 
 void BM_ConvertFile(benchmark::State& state) {
   const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
-  const fs::path dir = fs::temp_directory_path() / "tessivar-bench";
-  fs::create_directories(dir);
+  const tessivar::testing_util::TempDir dir("tessivar-bench");
   const fs::path in = dir / "in.mid";
   const fs::path out = dir / "out.uge";
   if (!bench::write_file(in, bytes)) state.SkipWithError("cannot write the input");
   for (auto _ : state) tessivar::convert(in, out, {});
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["song_bytes"] = static_cast<double>(fs::file_size(out));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/convert.h"
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
+#include "support/temp_dir.h"
 
 namespace tessivar {
 namespace {
@@ -193,8 +194,8 @@ using songfile::testing_util::u8_at;
 
 TEST(Convert, WritesTheSongFromTheFile) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tessivar-convert-test";
-  fs::create_directories(dir);
+  const testing_util::TempDir temp("tessivar-convert");
+  const fs::path& dir = temp.path();
   midi::File file(96);
   file.track().tempo(0, 250000).note_on(960, 72, 100).note_off(24, 72);
   file.write(dir / "late.mid");
@@ -214,13 +215,12 @@ TEST(Convert, WritesTheSongFromTheFile) {
   const std::string slow = read_file(dir / "slow.uge");
   EXPECT_EQ(slow.substr(63613), song.substr(63613));
   EXPECT_EQ(u8_at(slow, 63609), 3);
-  fs::remove_all(dir);
 }
 
 TEST(Convert, FailsBeforeTouchingTheOutput) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "tessivar-convert-fail";
-  fs::create_directories(dir);
+  const testing_util::TempDir temp("tessivar-convert");
+  const fs::path& dir = temp.path();
   midi::File unended(96);
   unended.track().note_on(0, 60, 100);
   unended.write(dir / "unended.mid");
@@ -232,7 +232,6 @@ TEST(Convert, FailsBeforeTouchingTheOutput) {
               ThrowsMessage<Error>(HasSubstr("missing.mid")));
   EXPECT_EQ(read_file(dir / "song.uge"), "an earlier song");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "core/midi_file.h"
 #include "support/midi_builder.h"
+#include "support/temp_dir.h"
 
 namespace tessivar {
 namespace {
@@ -341,15 +342,8 @@ TEST(MidiReader, KeepsRunningStatusAcrossMetaAndSysEx) {
 
 class MidiFileOnDisk : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::path(testing::TempDir()) /
-           ("tessivar_midi_" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  testing_util::TempDir temp_{"tessivar-midi"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(MidiFileOnDisk, ReadsTheWholeFile) {

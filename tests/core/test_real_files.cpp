@@ -12,6 +12,7 @@
 #include "core/convert.h"
 #include "core/extract_notes.h"
 #include "songfile/song.h"
+#include "support/temp_dir.h"
 
 namespace tessivar {
 namespace {
@@ -23,8 +24,7 @@ TEST(RealFiles, EachConvertsOrFailsWithAMessage) {
   if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
   ASSERT_TRUE(fs::is_directory(dir)) << dir;
 
-  const fs::path out_dir = fs::temp_directory_path() / "tessivar-real-files";
-  fs::create_directories(out_dir);
+  const testing_util::TempDir out_dir("tessivar-real-files");
   int files = 0;
   int converted = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
@@ -44,7 +44,6 @@ TEST(RealFiles, EachConvertsOrFailsWithAMessage) {
       std::cout << "  " << entry.path().filename().string() << ": " << e.what() << "\n";
     }
   }
-  fs::remove_all(out_dir);
   EXPECT_GT(files, 0);
   std::cout << "  " << converted << " of " << files << " files converted\n";
 }

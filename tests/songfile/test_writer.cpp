@@ -9,7 +9,6 @@
 #include <functional>
 #include <iterator>
 #include <new>
-#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "songfile/song.h"
 #include "songfile/write_file.h"
 #include "support/song_reader.h"
+#include "support/temp_dir.h"
 
 namespace tessivar::songfile {
 namespace {
@@ -232,18 +232,6 @@ TEST(SongBytes, RefusesWhatDoesNotFitNamingTheSetting) {
 // A fresh folder per test, removed afterwards.
 class WriteSong : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("tessivar-" + std::string(info->name()) + "-" + std::to_string(random()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   static std::string read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -261,7 +249,8 @@ class WriteSong : public testing::Test {
   }
   static std::string reason(std::errc e) { return std::make_error_code(e).message(); }
 
-  fs::path dir_;
+  tessivar::testing_util::TempDir temp_{"tessivar-write"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(WriteSong, ReplacesAnExistingFileWithExactlyTheSongBytes) {
