@@ -26,4 +26,8 @@ struct ConversionSettings {
   std::string wave_level = "100%";
 };
 
+// The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from
+// `p2_threshold` up to it, Wave below. Throws Error unless Pulse 2's is the lower one.
+void check_thresholds(std::int64_t p1_threshold, std::int64_t p2_threshold);
+
 }  // namespace tessivar

@@ -53,9 +53,10 @@ void App::_run() {
     // The thresholds are compared before any other field is read.
     const std::int64_t p1 = read_field(v_p1thr);
     const std::int64_t p2 = read_field(v_p2thr);
-    if (p2 >= p1) {
-      _error_box(QStringLiteral("Error"),
-                 QStringLiteral("Pulse 2 threshold must be lower than Pulse 1 threshold."));
+    try {
+      check_thresholds(p1, p2);
+    } catch (const Error& e) {
+      _error_box(QStringLiteral("Error"), QString::fromUtf8(e.what()));
       return;
     }
     // A name of blanks is the user's choice; only an empty one becomes "untitled".
