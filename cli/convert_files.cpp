@@ -23,10 +23,10 @@ bool ends_in_separator(const std::string& path) {
   return last == '/';
 }
 
-// Where the song for `input` goes: -o names the file itself only for a single input that is
+// Where the song for an input goes: -o names the file itself only for a single input that is
 // not a folder; otherwise it is the folder (default "output" here) that gets <base name>.uge.
-fs::path output_for(const Job& job, const std::string& input) {
-  const std::string file = base_name(input) + ".uge";
+fs::path output_for(const Job& job, const std::string& base) {
+  const std::string file = base + ".uge";
   if (!job.output) return fs::path("output") / fs::u8path(file);
   const fs::path target = fs::u8path(*job.output);
   std::error_code ec;
@@ -50,7 +50,8 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
   int status = 0;
   std::set<fs::path> written;
   for (const std::string& input : job.inputs) {
-    const fs::path target = output_for(job, input);
+    const std::string base = base_name(input);
+    const fs::path target = output_for(job, base);
     try {
       const fs::path id = identity(target);
       if (written.count(id) != 0) {
@@ -58,7 +59,7 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       }
       if (id == identity(fs::u8path(input))) throw Error("the output would overwrite the input");
       ConversionSettings settings = job.settings;
-      settings.song_name = job.name ? *job.name : base_name(input);
+      settings.song_name = job.name ? *job.name : base;
       if (settings.song_name.empty()) settings.song_name = "untitled";
 
       const fs::path folder = target.parent_path();

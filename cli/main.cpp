@@ -1,113 +1,15 @@
 // tessivar-convert: the window's conversion for scripts and batches.
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
+#include <variant>
+#include <vector>
 
-#include "base/error.h"
 #include "cli/convert_files.h"
-#include "core/choices.h"
-#include "core/fields.h"
-#include "tessivar/version.h"
-
-namespace {
-
-using tessivar::ConversionSettings;
-
-template <typename Table>
-std::string names_of(const Table& table) {
-  std::string names;
-  for (const auto& entry : table) names += (names.empty() ? "" : ", ") + std::string(entry.name);
-  return names;
-}
-
-}  // namespace
+#include "cli/parse_job.h"
 
 int main(int argc, char** argv) {
-  const ConversionSettings defaults;
-  tessivar::cli::Job job;
-
-  CLI::App app{
-      "Converts Standard MIDI Files to hUGETracker (.uge) songs for Game Boy chiptune composition.",
-      "tessivar-convert"};
-  app.set_version_flag("--version", std::string(tessivar::VERSION));
-  app.get_formatter()->column_width(30);
-
-  app.add_option("MIDI_FILE", job.inputs, "MIDI files to convert")->required()->type_name("FILE");
-  std::string output;
-  app.add_option("-o,--output", output,
-                 "Song file to write (one input), or the folder that receives <name>.uge "
-                 "(an existing folder, a path ending in /, or several inputs); default: output/")
-      ->type_name("PATH");
-  app.add_flag("-q,--quiet", job.quiet, "Print nothing but errors");
-
-  std::string name;
-  auto* name_option = app.add_option("--name", name, "Song name; default: the MIDI file's name");
-  app.add_option("--artist", job.settings.artist, "Artist")->capture_default_str();
-  app.add_option("--comment", job.settings.comment, "Comment")->capture_default_str();
-
-  // Integers are read the way the window reads its fields, so take them as text.
-  struct IntOption {
-    const char* flag;
-    const char* help;
-    std::int64_t ConversionSettings::*field;
-    std::string text;
-  };
-  IntOption ints[] = {
-      {"--ticks-per-row", "Tracker speed, ticks per row", &ConversionSettings::ticks_per_row, ""},
-      {"--p1-threshold", "Lowest MIDI note for Pulse 1", &ConversionSettings::p1_threshold, ""},
-      {"--p2-threshold", "Lowest MIDI note for Pulse 2; lower notes go to Wave",
-       &ConversionSettings::p2_threshold, ""},
-      {"--p1-octave", "Octave shift of Pulse 1", &ConversionSettings::p1_octave, ""},
-      {"--p2-octave", "Octave shift of Pulse 2", &ConversionSettings::p2_octave, ""},
-      {"--wave-octave", "Octave shift of Wave", &ConversionSettings::wave_octave, ""},
-      {"--p1-volume", "Initial volume of Pulse 1", &ConversionSettings::p1_volume, ""},
-      {"--p2-volume", "Initial volume of Pulse 2", &ConversionSettings::p2_volume, ""},
-  };
-  for (IntOption& option : ints) {
-    option.text = std::to_string(defaults.*option.field);
-    app.add_option(option.flag, option.text, option.help)->capture_default_str()->type_name("INT");
-  }
-
-  const std::string duties = names_of(tessivar::DUTIES);
-  const std::string levels = names_of(tessivar::LEVELS);
-  const std::string waves = names_of(tessivar::WAVEFORMS);
-  app.add_option("--p1-duty", job.settings.p1_duty, "Pulse 1 duty: " + duties)
-      ->capture_default_str();
-  app.add_option("--p2-duty", job.settings.p2_duty, "Pulse 2 duty: " + duties)
-      ->capture_default_str();
-  app.add_option("--waveform", job.settings.waveform, "Wave shape: " + waves)
-      ->capture_default_str();
-  app.add_option("--wave-level", job.settings.wave_level, "Wave output level: " + levels)
-      ->capture_default_str();
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : 2;
-  }
-
-  // Settings apply to every input: a bad one is a usage error, reported once.
-  try {
-    for (const IntOption& option : ints) {
-      try {
-        job.settings.*option.field = tessivar::read_int(option.text);
-      } catch (const tessivar::Error& e) {
-        throw tessivar::Error(std::string(option.flag) + ": " + e.what());
-      }
-    }
-    if (job.settings.p2_threshold >= job.settings.p1_threshold) {
-      throw tessivar::Error("Pulse 2 threshold must be lower than Pulse 1 threshold.");
-    }
-    tessivar::duty_code(job.settings.p1_duty);
-    tessivar::duty_code(job.settings.p2_duty);
-    tessivar::wave_shape(job.settings.waveform);
-    tessivar::level_code(job.settings.wave_level);
-  } catch (const tessivar::Error& e) {
-    std::cerr << "tessivar-convert: " << e.what() << "\n";
-    return 2;
-  }
-  if (!output.empty()) job.output = output;
-  if (name_option->count() > 0) job.name = name;
-
-  return tessivar::cli::convert_files(job, std::cout, std::cerr);
+  auto parsed = tessivar::cli::parse_job(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                         std::cerr);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  return tessivar::cli::convert_files(std::get<tessivar::cli::Job>(parsed), std::cout, std::cerr);
 }

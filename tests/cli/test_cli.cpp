@@ -1,17 +1,21 @@
-// tessivar-convert run as a process: files written, what it prints, exit codes.
+// The command line in process: parse_job, then convert_files, as main() runs them. Files written,
+// what it prints, exit statuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "cli/convert_files.h"
+#include "cli/parse_job.h"
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -29,17 +33,26 @@ struct Result {
   std::string err;
 };
 
+// The working folder for as long as the object lives: relative paths, the default output/
+// among them, resolve in the test's own folder.
+class CurrentDir {
+ public:
+  explicit CurrentDir(const fs::path& dir) : previous_(fs::current_path()) {
+    fs::current_path(dir);
+  }
+  ~CurrentDir() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+  }
+  CurrentDir(const CurrentDir&) = delete;
+  CurrentDir& operator=(const CurrentDir&) = delete;
+
+ private:
+  fs::path previous_;
+};
+
 class Cli : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessivar-cli-" +
-            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A one-bar melody: notes on four rows, one per channel band.
   void write_song(const std::string& name) {
     fs::create_directories((dir_ / name).parent_path());
@@ -54,24 +67,26 @@ class Cli : public testing::Test {
     f.write(dir_ / name);
   }
 
-  // Runs the converter in the test's folder.
-  Result run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && '" TESSIVAR_CONVERT "' " + args +
-                                " > stdout.txt 2> stderr.txt";
-    const int raw = std::system(command.c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir_ / "stdout.txt"),
-             read_file(dir_ / "stderr.txt")};
-    fs::remove(dir_ / "stdout.txt");
-    fs::remove(dir_ / "stderr.txt");
-    return r;
+  // Runs the converter on `args` (without the program name) in the test's folder.
+  static Result run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    auto parsed = tessivar::cli::parse_job(args, out, err);
+    const int* status = std::get_if<int>(&parsed);
+    const int code =
+        status ? *status
+               : tessivar::cli::convert_files(std::get<tessivar::cli::Job>(parsed), out, err);
+    return {code, out.str(), err.str()};
   }
 
-  fs::path dir_;
+  const tessivar::testing_util::TempDir temp_{"tessivar-cli"};
+  const fs::path dir_ = temp_.path();
+  const CurrentDir in_dir_{dir_};
 };
 
 TEST_F(Cli, ConvertsIntoOutputFolderWithDefaults) {
   write_song("My Tune.mid");
-  const Result r = run("'My Tune.mid'");
+  const Result r = run({"My Tune.mid"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "My Tune.mid \u2192 output/My Tune.uge\n");
   EXPECT_EQ(r.err, "");
@@ -86,10 +101,21 @@ TEST_F(Cli, ConvertsIntoOutputFolderWithDefaults) {
 
 TEST_F(Cli, OptionsReachTheSong) {
   write_song("in.mid");
-  const Result r =
-      run("in.mid -o custom.uge --name 'Café' --artist Me --comment '' --ticks-per-row ' 300.7 '"
-          " --p1-threshold 61 --p2-threshold 50 --p1-octave -2 --p1-duty 12.5% --p2-duty 75%"
-          " --p1-volume 3 --p2-volume 200 --waveform 'Square 50%' --wave-level 25%");
+  const Result r = run({"in.mid",     "-o",
+                        "custom.uge", "--name",
+                        "Café",       "--artist",
+                        "Me",         "--comment",
+                        "",           "--ticks-per-row",
+                        " 300.7 ",    "--p1-threshold",
+                        "61",         "--p2-threshold",
+                        "50",         "--p1-octave",
+                        "-2",         "--p1-duty",
+                        "12.5%",      "--p2-duty",
+                        "75%",        "--p1-volume",
+                        "3",          "--p2-volume",
+                        "200",        "--waveform",
+                        "Square 50%", "--wave-level",
+                        "25%"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "in.mid \u2192 custom.uge\n");
   const std::string song = read_file(dir_ / "custom.uge");
@@ -119,13 +145,13 @@ TEST_F(Cli, OutputFolders) {
   write_song("b.mid");
   fs::create_directories(dir_ / "existing");
 
-  EXPECT_EQ(run("a.mid -o existing").status, 0);
+  EXPECT_EQ(run({"a.mid", "-o", "existing"}).status, 0);
   EXPECT_TRUE(fs::exists(dir_ / "existing" / "a.uge"));
 
-  EXPECT_EQ(run("a.mid -o new/").status, 0);
+  EXPECT_EQ(run({"a.mid", "-o", "new/"}).status, 0);
   EXPECT_TRUE(fs::exists(dir_ / "new" / "a.uge"));
 
-  const Result r = run("-q a.mid b.mid -o several");
+  const Result r = run({"-q", "a.mid", "b.mid", "-o", "several"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(fs::exists(dir_ / "several" / "a.uge"));
@@ -139,7 +165,7 @@ TEST_F(Cli, AFailureDoesNotStopTheBatch) {
   unended.track().note_on(0, 60, 100);
   unended.write(dir_ / "silent.mid");
 
-  const Result r = run("bad.mid missing.mid silent.mid good.mid");
+  const Result r = run({"bad.mid", "missing.mid", "silent.mid", "good.mid"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "good.mid \u2192 output/good.uge\n");
   EXPECT_THAT(r.err, HasSubstr("bad.mid: "));
@@ -153,11 +179,11 @@ TEST_F(Cli, AFailureDoesNotStopTheBatch) {
 TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
   write_song("a.mid");
   write_song("sub/a.mid");
-  Result r = run("a.mid sub/a.mid");
+  Result r = run({"a.mid", "sub/a.mid"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("sub/a.mid: would overwrite output/a.uge"));
 
-  r = run("a.mid -o a.mid");
+  r = run({"a.mid", "-o", "a.mid"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("would overwrite the input"));
   EXPECT_EQ(read_file(dir_ / "a.mid").substr(0, 4), "MThd");
@@ -165,15 +191,15 @@ TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
 
 TEST_F(Cli, NamesDefaultToTheFileAndEmptyIsUntitled) {
   write_song("archive.mid.bak");
-  ASSERT_EQ(run("archive.mid.bak").status, 0);
+  ASSERT_EQ(run({"archive.mid.bak"}).status, 0);
   EXPECT_EQ(shortstr_at(read_file(dir_ / "output" / "archive.mid.uge"), 4), "archive.mid");
-  ASSERT_EQ(run("archive.mid.bak --name ''").status, 0);
+  ASSERT_EQ(run({"archive.mid.bak", "--name", ""}).status, 0);
   EXPECT_EQ(shortstr_at(read_file(dir_ / "output" / "archive.mid.uge"), 4), "untitled");
 }
 
 TEST_F(Cli, ValuesThatDoNotFitFailTheConversion) {
   write_song("a.mid");
-  const Result r = run("a.mid --p1-volume 300");
+  const Result r = run({"a.mid", "--p1-volume", "300"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("a.mid: "));
   EXPECT_THAT(r.err, HasSubstr("300"));
@@ -183,21 +209,22 @@ TEST_F(Cli, ValuesThatDoNotFitFailTheConversion) {
 TEST_F(Cli, UsageErrors) {
   write_song("a.mid");
   const struct {
-    const char* args;
+    std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {"", "MIDI_FILE"},
-      {"a.mid --bogus", "bogus"},
-      {"a.mid --p1-threshold 55", "Pulse 2 threshold must be lower than Pulse 1 threshold."},
-      {"a.mid --ticks-per-row abc", "--ticks-per-row: \"abc\" is not a whole number"},
-      {"a.mid --p1-octave ''", "--p1-octave: "},
-      {"a.mid --wave-octave 1e30", "too large"},
-      {"a.mid --p2-duty 60%", "\"12.5%\", \"25%\", \"50%\", \"75%\""},
-      {"a.mid --waveform Noise", "\"Sine\", \"Triangle\""},
-      {"a.mid --wave-level 0%", "\"100%\", \"50%\", \"25%\""},
+      {{}, "MIDI_FILE"},
+      {{"a.mid", "--bogus"}, "bogus"},
+      {{"a.mid", "--p1-threshold", "55"},
+       "Pulse 2 threshold must be lower than Pulse 1 threshold."},
+      {{"a.mid", "--ticks-per-row", "abc"}, "--ticks-per-row: \"abc\" is not a whole number"},
+      {{"a.mid", "--p1-octave", ""}, "--p1-octave: "},
+      {{"a.mid", "--wave-octave", "1e30"}, "too large"},
+      {{"a.mid", "--p2-duty", "60%"}, "\"12.5%\", \"25%\", \"50%\", \"75%\""},
+      {{"a.mid", "--waveform", "Noise"}, "\"Sine\", \"Triangle\""},
+      {{"a.mid", "--wave-level", "0%"}, "\"100%\", \"50%\", \"25%\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
     const Result r = run(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr(c.message));
@@ -206,10 +233,10 @@ TEST_F(Cli, UsageErrors) {
 }
 
 TEST_F(Cli, VersionAndHelp) {
-  Result r = run("--version");
+  Result r = run({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "1.0.1\n");
-  r = run("--help");
+  r = run({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("--ticks-per-row"));
   EXPECT_THAT(r.out, HasSubstr("--wave-level"));
