@@ -6,18 +6,19 @@ cmake_minimum_required(VERSION 3.25)
 
 # The project's include roots, and what each folder may include from them. The version
 # header ("tessivar/version.h") is for the two front ends only.
-set(roots base songfile core cli ui tessivar)
+set(roots base songfile player core cli ui tessivar)
 set(allowed_base base)
 set(allowed_songfile base songfile)
-set(allowed_core base songfile core)
-set(allowed_cli base songfile core cli tessivar)
-set(allowed_ui base songfile core ui tessivar)
+set(allowed_player base songfile player)
+set(allowed_core base songfile player core)
+set(allowed_cli base songfile player core cli tessivar)
+set(allowed_ui base songfile player core ui tessivar)
 set(allowed_app ui)
 set(allowed_support "")  # the test helpers stand alone
 
 # A folder's layer; the tests, benchmarks and fuzz target are held to the layer they test.
-set(folders base songfile core cli ui app bench fuzz
-            tests/support tests/songfile tests/core tests/cli tests/ui)
+set(folders base songfile player core cli ui app bench fuzz
+            tests/support tests/songfile tests/player tests/core tests/cli tests/ui)
 set(layer_bench core)
 set(layer_fuzz core)
 
@@ -46,6 +47,6 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 if(violations)
-  message(FATAL_ERROR "Includes against the layering (base <- songfile <- core <- cli, ui):"
+  message(FATAL_ERROR "Includes against the layering (base <- songfile <- player <- core <- cli, ui):"
                       "${violations}")
 endif()

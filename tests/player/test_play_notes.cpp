@@ -1,0 +1,291 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "base/error.h"
+#include "module_builder.h"
+#include "player/play_notes.h"
+#include "player/tables.h"
+
+namespace tessivar::player {
+namespace {
+
+using testing::ElementsAreArray;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+using namespace testing_util;
+
+constexpr double TICK = 1.0 / VBLANK_HZ;
+
+// A played note with its times in ticks, so that cases read as the tracker counts.
+struct Heard {
+  int channel;
+  double start;
+  double end;
+  int note;
+  int volume = 15;
+  friend bool operator==(const Heard& a, const Heard& b) {
+    return a.channel == b.channel && std::abs(a.start - b.start) < 1e-6 &&
+           std::abs(a.end - b.end) < 1e-6 && a.note == b.note && a.volume == b.volume;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const Heard& h) {
+    return os << "{ch " << h.channel << " ticks " << h.start << ".." << h.end << " note " << h.note
+              << " vol " << h.volume << "}";
+  }
+};
+
+std::vector<Heard> heard(const Module& m, double tick = TICK) {
+  std::vector<Heard> out;
+  for (const PlayedNote& n : play_notes(m)) {
+    out.push_back({n.channel, n.start / tick, n.end / tick, n.note, n.volume});
+  }
+  return out;
+}
+
+constexpr double SONG = 64 * 6;  // ticks in one pattern at speed 6
+
+TEST(PlayNotes, TimesNotesByTicksRowsAndSpeedChanges) {
+  const struct {
+    const char* name;
+    std::function<void(Module&)> build;
+    std::vector<Heard> expected;
+  } cases[] = {
+      {"one note lasts to the end of the song",
+       [](Module& m) { at(m, 0, 0) = note(24); },
+       {{0, 0, SONG, 24}}},
+      {"a new note ends the one before; each channel keeps its own",
+       [](Module& m) {
+         at(m, 0, 0) = note(24);
+         at(m, 0, 2) = note(26);
+         at(m, 1, 1) = note(30, 2);
+         at(m, 3, 63) = note(40);
+       },
+       {{0, 0, 12, 24}, {1, 6, SONG, 30}, {0, 12, SONG, 26}, {3, 63 * 6, SONG, 40}}},
+      {"Fxx takes effect on its own row, from any channel",
+       [](Module& m) {
+         for (std::uint8_t r = 0; r < 4; ++r) at(m, 0, r) = note(static_cast<std::uint8_t>(10 + r));
+         at(m, 2, 2) = fx(Effect::set_speed, 3);
+       },
+       {{0, 0, 6, 10}, {0, 6, 12, 11}, {0, 12, 15, 12}, {0, 15, 12 + 62 * 3, 13}}},
+      {"a note with instrument 0 only changes the pitch of a sounding pulse",
+       [](Module& m) {
+         at(m, 0, 0) = note(24);
+         at(m, 0, 1) = note(28, 0);
+       },
+       {{0, 0, 6, 24}, {0, 6, SONG, 28}}},
+      {"nothing sounds before a channel's first instrument",
+       [](Module& m) { at(m, 1, 0) = note(24, 0); },
+       {}},
+      {"on the wave channel a note with instrument 0 stops the sound",
+       [](Module& m) {
+         at(m, 2, 0) = note(24);
+         at(m, 2, 1) = note(28, 0);
+       },
+       {{2, 0, 6, 24}}},
+      {"Cxx sets the volume; on a row without a note it restarts the note",
+       [](Module& m) {
+         at(m, 0, 0) = note(24, 1, Effect::set_volume, 5);
+         at(m, 0, 2) = fx(Effect::set_volume, 9);
+         at(m, 2, 0) = note(30, 1, Effect::set_volume, 6);
+       },
+       {{0, 0, 12, 24, 5}, {2, 0, SONG, 30, 7}, {0, 12, SONG, 24, 9}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module m = blank_module();
+    c.build(m);
+    EXPECT_THAT(heard(m), ElementsAreArray(c.expected));
+  }
+}
+
+TEST(PlayNotes, CutsAndDelaysOnlyWithinTheRow) {
+  const struct {
+    const char* name;
+    Cell row1;
+    std::vector<Heard> expected;
+  } cases[] = {
+      {"E02 cuts two ticks in", note(30, 1, Effect::note_cut, 2), {{0, 0, 6, 24}, {0, 6, 8, 30}}},
+      {"E00 silences the note in its own cell", note(30, 1, Effect::note_cut, 0), {{0, 0, 6, 24}}},
+      {"E06 at speed 6 never comes",
+       note(30, 1, Effect::note_cut, 6),
+       {{0, 0, 6, 24}, {0, 6, 25, 30}}},
+      {"E03 on an empty row cuts the note before", fx(Effect::note_cut, 3), {{0, 0, 9, 24}}},
+      {"703 starts three ticks late, the note before plays on",
+       note(30, 1, Effect::note_delay, 3),
+       {{0, 0, 9, 24}, {0, 9, 25, 30}}},
+      {"700 never plays", note(30, 1, Effect::note_delay, 0), {{0, 0, 25, 24}}},
+      {"706 at speed 6 never plays", note(30, 1, Effect::note_delay, 6), {{0, 0, 25, 24}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module m = blank_module();
+    at(m, 0, 0) = note(24);
+    at(m, 0, 1) = c.row1;
+    at(m, 0, 4) = fx(Effect::note_cut, 1);  // a fixed end, so each case shows its own
+    std::vector<Heard> expected = c.expected;
+    EXPECT_THAT(heard(m), ElementsAreArray(expected));
+  }
+}
+
+TEST(PlayNotes, AfterACutOnlyANoteWithItsInstrumentIsHeard) {
+  Module m = blank_module();
+  at(m, 0, 0) = note(24, 1, Effect::note_cut, 2);
+  at(m, 0, 1) = note(26, 0);
+  at(m, 0, 2) = note(28, 1);
+  at(m, 3, 0) = note(40, 1, Effect::note_cut, 1);
+  at(m, 3, 1) = note(40, 0);
+  EXPECT_THAT(heard(m), ElementsAreArray(
+                            std::vector<Heard>{{0, 0, 2, 24}, {3, 0, 1, 40}, {0, 12, SONG, 28}}));
+}
+
+TEST(PlayNotes, ArpeggioStepsFollowTheSongsTickCounterAndStayWhereTheyEnd) {
+  // 0xy steps through +y, +x, +0 by the tick counter minus one, counted from the song's start.
+  Module first = blank_module();
+  at(first, 0, 0) = note(12, 1, Effect::arpeggio, 0x47);
+  EXPECT_THAT(heard(first),
+              ElementsAreArray(std::vector<Heard>{
+                  {0, 0, 2, 19}, {0, 2, 3, 16}, {0, 3, 4, 12}, {0, 4, 5, 19}, {0, 5, SONG, 16}}));
+
+  Module second = blank_module();
+  at(second, 0, 0) = note(12);
+  at(second, 0, 1) = fx(Effect::arpeggio, 0x47);
+  EXPECT_THAT(heard(second), ElementsAreArray(std::vector<Heard>{{0, 0, 7, 12},
+                                                                 {0, 7, 8, 19},
+                                                                 {0, 8, 9, 16},
+                                                                 {0, 9, 10, 12},
+                                                                 {0, 10, 11, 19},
+                                                                 {0, 11, SONG, 16}}));
+}
+
+TEST(PlayNotes, TimerTempoTicksAt4096HzOverTheDivider) {
+  Module m = blank_module(6);
+  m.timer_tempo = true;
+  m.timer_divider = 192;  // 64 ticks a second
+  at(m, 0, 1) = note(24);
+  const Performance p = perform(m);
+  ASSERT_EQ(p.notes.size(), 1u);
+  EXPECT_DOUBLE_EQ(p.notes[0].start, 6.0 / 64.0);
+  EXPECT_DOUBLE_EQ(p.duration, SONG / 64.0);
+  EXPECT_DOUBLE_EQ(p.tick_seconds, 1.0 / 64.0);
+}
+
+TEST(PlayNotes, JumpsPlayTheOrderListOnce) {
+  const struct {
+    const char* name;
+    std::function<void(Module&)> build;
+    double duration;  // in ticks
+    std::vector<Heard> expected;
+  } cases[] = {
+      {"to the end of the order list", [](Module&) {}, 3 * SONG, {}},
+      {"B01 jumps back to the start: the song ends there",
+       [](Module& m) { at(m, 1, 3, 0) = fx(Effect::position_jump, 1); },
+       4 * 6,
+       {}},
+      {"B03 skips forward to the third order",
+       [](Module& m) {
+         at(m, 1, 0, 0) = fx(Effect::position_jump, 3);
+         at(m, 0, 0, 1) = note(20);
+         at(m, 0, 0, 2) = note(22);
+       },
+       6 + SONG,
+       {{0, 6, 6 + SONG, 22}}},
+      {"D05 goes on at row 4 of the next order",
+       [](Module& m) {
+         at(m, 2, 10, 0) = fx(Effect::pattern_break, 5);
+         at(m, 0, 2, 1) = note(20);
+         at(m, 0, 4, 1) = note(22);
+       },
+       11 * 6 + 60 * 6 + SONG,
+       {{0, 66, 66 + 60 * 6 + SONG, 22}}},
+      {"D01 in the last order ends the song",
+       [](Module& m) { at(m, 2, 0, 2) = fx(Effect::pattern_break, 1); },
+       2 * SONG + 6,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module m = blank_module(6, 3);
+    c.build(m);
+    const Performance p = perform(m);
+    EXPECT_NEAR(p.duration / TICK, c.duration, 1e-6);
+    EXPECT_THAT(heard(m), ElementsAreArray(c.expected));
+  }
+}
+
+TEST(PlayNotes, LengthAndEnvelopeEndANoteOnTheirOwn) {
+  Module m = blank_module();
+  songfile::Instrument& shortened = m.duty_instruments[1];
+  shortened.length_enabled = true;
+  shortened.length = 32;  // (64 - 32) / 256 s
+  songfile::Instrument& fading = m.noise_instruments[0];
+  fading.initial_volume = 2;
+  fading.volume_sweep_direction = 1;
+  fading.volume_sweep_change = 1;  // one step down every 1/64 s
+  at(m, 0, 0) = note(24, 2);
+  at(m, 3, 0) = note(30, 1);
+  const std::vector<PlayedNote> notes = play_notes(m);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].instrument, 2);
+  EXPECT_NEAR(notes[0].end, 0.125, 1.0 / 256);
+  EXPECT_EQ(notes[1].channel, 3);
+  EXPECT_EQ(notes[1].volume, 2);
+  EXPECT_NEAR(notes[1].end, 2.0 / 64, 1.0 / 64);
+}
+
+TEST(PlayNotes, DriverTables) {
+  EXPECT_EQ(note_period(0), 44);
+  EXPECT_EQ(note_period(71), 2015);
+  EXPECT_NEAR(pulse_hz(note_period(33)), 440.0, 0.5);  // A-5 in the tracker's names
+  EXPECT_NEAR(wave_hz(note_period(45)), 440.0, 0.5);
+  EXPECT_GT(note_period(72), note_period(71));  // past the table the scale goes on
+  const struct {
+    int note;
+    std::uint8_t poly;
+  } noise[] = {{63, 0x00}, {57, 0x06}, {56, 0x07}, {55, 0x14}, {40, 0x47}, {0, 0xE7}};
+  for (const auto& n : noise) {
+    SCOPED_TRACE(n.note);
+    EXPECT_EQ(noise_poly(n.note), n.poly);
+  }
+  EXPECT_DOUBLE_EQ(noise_clock_hz(0x00), 524288.0);
+  EXPECT_DOUBLE_EQ(noise_clock_hz(0x47), 262144.0 / 7 / 16);
+  EXPECT_DOUBLE_EQ(noise_clock_hz(0xE7), 0.0);
+}
+
+TEST(PlayNotes, RefusesWhatTheDriverCannotPlay) {
+  const struct {
+    const char* name;
+    std::function<void(Module&)> set;
+    const char* message;
+  } cases[] = {
+      {"uneven orders", [](Module& m) { m.orders[3].push_back(1); },
+       "Noise order list has 2 entries where Pulse 1 has 1"},
+      {"missing pattern", [](Module& m) { m.orders[1][0] = 9; },
+       "Pulse 2 order list names pattern 9, which the song does not have"},
+      {"timer divider",
+       [](Module& m) {
+         m.timer_tempo = true;
+         m.timer_divider = 256;
+       },
+       "timer divider 256 is outside 0 to 255"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module m = blank_module();
+    c.set(m);
+    EXPECT_THAT([&] { perform(m); }, ThrowsMessage<Error>(HasSubstr(c.message)));
+  }
+}
+
+TEST(PlayNotes, AnEmptyOrderListPlaysNothing) {
+  Module m;
+  const Performance p = perform(m);
+  EXPECT_TRUE(p.notes.empty());
+  EXPECT_EQ(p.duration, 0.0);
+}
+
+}  // namespace
+}  // namespace tessivar::player
