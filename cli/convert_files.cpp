@@ -6,7 +6,10 @@
 
 #include "base/error.h"
 #include "core/convert.h"
+#include "core/extract_notes.h"
 #include "core/fields.h"
+#include "player/render.h"
+#include "player/wav.h"
 
 namespace tessivar::cli {
 
@@ -71,6 +74,13 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       convert(fs::u8path(input), target, settings);
       written.insert(id);
       if (!job.quiet) out << input << " \u2192 " << target.u8string() << "\n";
+      if (job.wav) {
+        const songfile::Module module =
+            songfile::to_module(build_song(extract_notes(fs::u8path(input)), settings));
+        const player::RenderOptions sound;
+        player::write_wav(fs::u8path(*job.wav), player::render(module, sound), sound.sample_rate);
+        if (!job.quiet) out << input << " \u2192 " << *job.wav << "\n";
+      }
     } catch (const std::exception& e) {
       err << input << ": " << e.what() << "\n";
       status = 1;

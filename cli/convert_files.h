@@ -14,6 +14,7 @@ struct Job {
   std::vector<std::string> inputs;    // as the user gave them (UTF-8)
   std::optional<std::string> output;  // -o: a song file, or a folder
   std::optional<std::string> name;    // --name; otherwise each input's base name
+  std::optional<std::string> wav;     // --wav: the song rendered as sound, for a single input
   ConversionSettings settings;
   bool quiet = false;
 };

@@ -40,6 +40,10 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
                  "(an existing folder, a path ending in /, or several inputs); default: output/")
       ->type_name("PATH");
   app.add_flag("-q,--quiet", job.quiet, "Print nothing but errors");
+  std::string wav;
+  auto* wav_option =
+      app.add_option("--wav", wav, "Also render the song as the Game Boy plays it to a WAV file")
+          ->type_name("FILE");
 
   std::string name;
   auto* name_option = app.add_option("--name", name, "Song name; default: the MIDI file's name");
@@ -87,6 +91,10 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   } catch (const CLI::ParseError& e) {
     return app.exit(e, out, err) == 0 ? 0 : 2;
   }
+  if (wav_option->count() > 0 && job.inputs.size() > 1) {
+    err << "tessivar-convert: --wav renders one song: give a single MIDI file\n";
+    return 2;
+  }
 
   // Settings apply to every input: a bad one is a usage error, reported once.
   try {
@@ -108,6 +116,7 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   }
   if (!output.empty()) job.output = output;
   if (name_option->count() > 0) job.name = name;
+  if (wav_option->count() > 0) job.wav = wav;
   return job;
 }
 

@@ -13,6 +13,8 @@
 
 #include "cli/convert_files.h"
 #include "cli/parse_job.h"
+#include "core/convert.h"
+#include "player/tables.h"
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
 #include "support/temp_dir.h"
@@ -230,6 +232,71 @@ TEST_F(Cli, UsageErrors) {
     EXPECT_THAT(r.err, HasSubstr(c.message));
     EXPECT_FALSE(fs::exists(dir_ / "output"));
   }
+}
+
+// The samples of a 16-bit mono WAV file, and its rate.
+std::vector<std::int16_t> wav_samples(const std::string& bytes, std::uint32_t* rate) {
+  *rate = u32_at(bytes, 24);
+  std::vector<std::int16_t> out;
+  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+    out.push_back(static_cast<std::int16_t>(u8_at(bytes, i) | u8_at(bytes, i + 1) << 8));
+  }
+  return out;
+}
+
+// Upward zero crossings per second between `from` and `to` seconds.
+double measured_hz(const std::vector<std::int16_t>& pcm, std::uint32_t rate, double from,
+                   double to) {
+  std::vector<double> crossings;
+  for (auto i = static_cast<std::size_t>(from * rate) + 1;
+       i < static_cast<std::size_t>(to * rate) && i < pcm.size(); ++i) {
+    if (pcm[i - 1] < 0 && pcm[i] >= 0) {
+      crossings.push_back(static_cast<double>(i - 1) -
+                          pcm[i - 1] / static_cast<double>(pcm[i] - pcm[i - 1]));
+    }
+  }
+  if (crossings.size() < 2) return 0.0;
+  return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
+}
+
+TEST_F(Cli, WavIsTheSongAsTheGameBoyPlaysIt) {
+  const struct {
+    const char* name;
+    int midi_note;
+    double hz;
+  } cases[] = {
+      {"Pulse 1", 69,
+       tessivar::player::pulse_hz(tessivar::player::note_period(tessivar::midi_to_uge(69, -1)))},
+      {"Wave", 40,
+       tessivar::player::wave_hz(tessivar::player::note_period(tessivar::midi_to_uge(40, 1)))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    midi::File f(96);
+    f.track().note_on(0, c.midi_note, 100).note_off(96, c.midi_note);
+    f.write(dir_ / "one.mid");
+    const Result r = run({"one.mid", "--wav", "one.wav", "-o", "one.uge"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "one.mid \u2192 one.uge\none.mid \u2192 one.wav\n");
+    std::uint32_t rate = 0;
+    const std::vector<std::int16_t> pcm = wav_samples(read_file(dir_ / "one.wav"), &rate);
+    ASSERT_EQ(rate, 44100u);
+    // One pattern of 64 rows at 12 ticks a row, each tick a frame.
+    const double row = 12 / tessivar::player::VBLANK_HZ;
+    const double seconds = static_cast<double>(pcm.size()) / rate;
+    EXPECT_NEAR(seconds, 64 * row, row);
+    EXPECT_NEAR(measured_hz(pcm, rate, 0.2, seconds - 0.1), c.hz, c.hz * 0.01);
+  }
+}
+
+TEST_F(Cli, WavTakesOneInput) {
+  write_song("a.mid");
+  write_song("b.mid");
+  const Result r = run({"a.mid", "b.mid", "--wav", "x.wav"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("--wav renders one song: give a single MIDI file"));
+  EXPECT_FALSE(fs::exists(dir_ / "x.wav"));
+  EXPECT_FALSE(fs::exists(dir_ / "output"));
 }
 
 TEST_F(Cli, VersionAndHelp) {
