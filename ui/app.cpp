@@ -391,6 +391,10 @@ void App::_browse() {
   if (!path.isEmpty()) _set_midi_file(path);
 }
 
+void App::open_midi_file(const QString& path) {
+  _set_midi_file(QFileInfo(path).absoluteFilePath());
+}
+
 void App::_set_midi_file(const QString& path) {
   const QString native = QDir::toNativeSeparators(path);
   midi_path->setText(native);

@@ -46,6 +46,10 @@ class App : public QWidget {
 
   const AppPaths& paths() const { return paths_; }
 
+  // Fills the MIDI file field and the song name as Browse does; a relative path is taken
+  // from the current folder.
+  void open_midi_file(const QString& path);
+
   // Makes a left click give `cb` the keyboard focus, whatever its focus policy.
   static void _fix_combo(QComboBox* cb);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <filesystem>
 
@@ -15,6 +16,10 @@ QString executable_dir();
 QString resource_dir();
 // The same for an executable in `exe_dir`.
 QString resource_dir_for(const QString& exe_dir);
+
+// The program's command line, program name first. On Windows it is read from the system in
+// UTF-16, since `argv` there holds only what the ANSI code page can spell.
+QStringList arguments(int argc, char** argv);
 
 // Opens a web address in the user's default browser.
 void open_url(const QUrl& url);

@@ -1,5 +1,5 @@
 // The program's start-up, ended at the window's first paint: what `hyperfine` times.
-// The same start-up as the program's; no arguments are read.
+// The same start-up as the program's, with the same arguments.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -24,8 +24,7 @@ class QuitAfterFirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
   QuitAfterFirstPaint quit;
-  return tessivar::run_program(argv[0],
+  return tessivar::run_program(argc, argv,
                                [&](tessivar::App& window) { window.installEventFilter(&quit); });
 }
