@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 60
 PREFIX       ?= /usr/local
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test test-asan bench fuzz screenshot install clean
+.PHONY: all deps configure build run test test-asan bench fuzz screenshot install uninstall \
+        package test-package images clean
 
 all: build
 
@@ -47,8 +48,26 @@ fuzz: deps
 screenshot: build
 	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/ui/tessivar_screenshots build/screenshots
 
+# Records what it puts in place, so that uninstall (with the same PREFIX) removes exactly that.
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	bash scripts/install.sh install $(BUILD_DIR) $(PREFIX)
+
+uninstall:
+	bash scripts/install.sh uninstall $(BUILD_DIR) $(PREFIX)
+
+# A Debian package (CPack) of what install puts in place, under /usr.
+package: build
+	cmake --build --preset $(PRESET) --target package
+
+# The package's contents, lintian, the images against their SVG sources, install and uninstall.
+test-package: package
+	@bash scripts/install-deps.sh package
+	bash scripts/check-package.sh $(BUILD_DIR)
+
+# Renders the committed PNG and ICO images again from their SVG sources in resources/.
+images:
+	@bash scripts/install-deps.sh package
+	bash scripts/render-images.sh
 
 clean:
 	rm -rf build

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the benchmarks and the fuzzer need,
-# only those that are missing. Runs as root, or through sudo.
+# Installs the Debian packages a task needs, only those that are missing. Runs as root, or
+# through sudo.
+#   scripts/install-deps.sh            the build, the tests, the benchmarks and the fuzzer
+#   scripts/install-deps.sh package    also what checks the Debian package and the images
+#   scripts/install-deps.sh windows    also the MinGW-w64 cross compiler and Wine
 set -euo pipefail
 
 packages=(
@@ -9,7 +12,15 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-open-sans
   hyperfine
+  help2man desktop-file-utils appstream
 )
+for group in "$@"; do
+  case "$group" in
+  package) packages+=(lintian librsvg2-bin icoutils) ;;
+  windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
+  *) echo "install-deps: unknown group '$group' (package, windows)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
