@@ -42,9 +42,10 @@ bool add_digit(std::uint64_t& magnitude, char digit) {
   return true;
 }
 
-}  // namespace
+enum class Reading { value, not_a_number, out_of_range };
 
-std::int64_t read_int(std::string_view text) {
+// read_int's work, without the message: the value in `out`, or what is wrong with the text.
+Reading read_into(std::string_view text, std::int64_t& out) {
   std::string_view s = trim(text);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -63,7 +64,7 @@ std::int64_t read_int(std::string_view text) {
     while (i < s.size() && is_digit(s[i])) ++i;
     frac_digits = s.substr(frac_begin, i - frac_begin);
   }
-  if (int_digits.empty() && frac_digits.empty()) not_a_number(text);
+  if (int_digits.empty() && frac_digits.empty()) return Reading::not_a_number;
 
   // Exponent; kept within a bound past which every result is 0 or out of range anyway.
   long long exponent = 0;
@@ -76,10 +77,10 @@ std::int64_t read_int(std::string_view text) {
       if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i] - '0');
       ++i;
     }
-    if (i == exp_begin) not_a_number(text);
+    if (i == exp_begin) return Reading::not_a_number;
     if (exp_negative) exponent = -exponent;
   }
-  if (i != s.size()) not_a_number(text);
+  if (i != s.size()) return Reading::not_a_number;
 
   // The digits of the number without its point; the point sits after `point` of them.
   // The integer part is the first `point + exponent` digits, all of them cut toward zero.
@@ -93,23 +94,42 @@ std::int64_t read_int(std::string_view text) {
   long long used = 0;
   for (char d : digits) {
     if (used >= point) break;
-    if (!add_digit(magnitude, d)) out_of_range(text);
+    if (!add_digit(magnitude, d)) return Reading::out_of_range;
     ++used;
   }
   // Digits beyond the ones written: zeros, as the exponent shifts the point right.
   // (A zero stays zero however far the point moves.)
   for (; used < point && magnitude != 0; ++used) {
-    if (!add_digit(magnitude, '0')) out_of_range(text);
+    if (!add_digit(magnitude, '0')) return Reading::out_of_range;
   }
 
   constexpr std::uint64_t max_positive =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (!negative) {
-    if (magnitude > max_positive) out_of_range(text);
-    return static_cast<std::int64_t>(magnitude);
+    if (magnitude > max_positive) return Reading::out_of_range;
+    out = static_cast<std::int64_t>(magnitude);
+  } else if (magnitude == max_positive + 1) {
+    out = std::numeric_limits<std::int64_t>::min();
+  } else {
+    out = -static_cast<std::int64_t>(magnitude);
   }
-  if (magnitude == max_positive + 1) return std::numeric_limits<std::int64_t>::min();
-  return -static_cast<std::int64_t>(magnitude);
+  return Reading::value;
+}
+
+}  // namespace
+
+std::int64_t read_int(std::string_view text) {
+  std::int64_t value = 0;
+  const Reading reading = read_into(text, value);
+  if (reading == Reading::not_a_number) not_a_number(text);
+  if (reading == Reading::out_of_range) out_of_range(text);
+  return value;
+}
+
+std::optional<std::int64_t> parse_int(std::string_view text) {
+  std::int64_t value = 0;
+  if (read_into(text, value) != Reading::value) return std::nullopt;
+  return value;
 }
 
 std::string base_name(std::string_view path) {

@@ -9,8 +9,8 @@
 #include <QStyleOptionSpinBox>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
-#include "base/error.h"
 #include "core/fields.h"
 
 namespace tessivar {
@@ -31,18 +31,16 @@ void IntSpinBox::setText(const QString& text) {
 
 void IntSpinBox::stepBy(int steps) {
   std::int64_t value = minimum_;  // text that reads as no integer steps from the lower end
-  try {
-    const std::int64_t read = read_int(text().toStdString());
+  if (const std::optional<std::int64_t> read = parse_int(text().toStdString())) {
     constexpr auto lo = std::numeric_limits<std::int64_t>::min();
     constexpr auto hi = std::numeric_limits<std::int64_t>::max();
-    if (steps > 0 && read > hi - steps) {
+    if (steps > 0 && *read > hi - steps) {
       value = hi;
-    } else if (steps < 0 && read < lo - steps) {
+    } else if (steps < 0 && *read < lo - steps) {
       value = lo;
     } else {
-      value = read + steps;
+      value = *read + steps;
     }
-  } catch (const Error&) {
   }
   setText(QString::number(std::clamp(value, minimum_, maximum_)));
   emit stepped();

@@ -20,9 +20,6 @@ class IntSpinBox : public QAbstractSpinBox {
   QString text() const;
   void setText(const QString& text);
 
-  std::int64_t minimum() const { return minimum_; }
-  std::int64_t maximum() const { return maximum_; }
-
   void stepBy(int steps) override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

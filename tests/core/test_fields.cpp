@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "base/error.h"
 #include "core/fields.h"
@@ -46,6 +47,7 @@ TEST(ReadInt, ReadsWholeAndDecimalNumbers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(read_int(c.text), c.expected);
+    EXPECT_EQ(parse_int(c.text), c.expected);
   }
 }
 
@@ -54,6 +56,7 @@ TEST(ReadInt, RefusesWhatIsNotANumber) {
                            "0x10", "inf", "nan", "1,5", "٣"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(read_int(text), Error);
+    EXPECT_EQ(parse_int(text), std::nullopt);
   }
   EXPECT_THAT([] { read_int(""); }, ThrowsMessage<Error>(HasSubstr("empty")));
   EXPECT_THAT([] { read_int("abc"); },
@@ -65,6 +68,7 @@ TEST(ReadInt, RefusesValuesBeyondSixtyFourBits) {
                            "99999999999999999999999", "1e999999999999"}) {
     SCOPED_TRACE(text);
     EXPECT_THAT([&] { read_int(text); }, ThrowsMessage<Error>(HasSubstr("too large")));
+    EXPECT_EQ(parse_int(text), std::nullopt);
   }
 }
 
