@@ -13,8 +13,8 @@ namespace tessivar {
 namespace {
 
 constexpr std::int64_t BASE = -24;
-constexpr std::int64_t MAX_ROWS =
-    MAX_PATTERNS * static_cast<std::int64_t>(songfile::ROWS_PER_PATTERN);
+constexpr auto ROWS_PER_PATTERN = static_cast<std::int64_t>(songfile::ROWS_PER_PATTERN);
+constexpr std::int64_t MAX_ROWS = MAX_PATTERNS * ROWS_PER_PATTERN;
 
 // Floor division and its non-negative remainder, for any sign of the numerator.
 std::pair<std::int64_t, std::int64_t> floor_divmod(std::int64_t a, std::int64_t b) {
@@ -41,23 +41,35 @@ int midi_to_uge(std::int64_t midi_note, std::int64_t octave_shift) {
   return static_cast<int>(12 * k + pc);
 }
 
-songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) {
-  if (notes.notes.empty()) throw Error("No notes found in MIDI file.");
+namespace {
 
-  const std::int64_t unit = std::max<std::int64_t>(1, notes.ticks_per_beat / 4);
+constexpr std::int64_t NO_ROW = -1;
 
-  // The list is sorted by tick, so the last note lands on the highest row: check the limit
-  // before allocating anything sized by it.
-  const std::int64_t last_row = divide_half_even(notes.notes.back().tick, unit);
+// A note's row: its start in sixteenths (a quarter of a beat, at least one tick), rounded to
+// the nearest row, a half to the even one.
+class Quantiser {
+ public:
+  explicit Quantiser(std::int64_t ticks_per_beat)
+      : unit_(std::max<std::int64_t>(1, ticks_per_beat / 4)) {}
+  std::int64_t operator()(std::int64_t tick) const { return divide_half_even(tick, unit_); }
+
+ private:
+  std::int64_t unit_;
+};
+
+// The row limit: how many patterns hold rows up to `last_row`, or Error past the song's limit.
+std::size_t patterns_for(std::int64_t last_row) {
   if (last_row >= MAX_ROWS) {
     throw Error("A note starts at row " + std::to_string(last_row) + ", past the song's limit of " +
                 std::to_string(MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
                 " rows).");
   }
-  const auto patterns = static_cast<std::size_t>(last_row / 64 + 1);
-  const std::size_t rows = patterns * songfile::ROWS_PER_PATTERN;
+  return static_cast<std::size_t>(last_row / ROWS_PER_PATTERN + 1);
+}
 
-  // Resolve the choices first: an unknown name fails before any work is done on the grid.
+// The song's texts, instruments and speed from the settings, without notes. The choices are
+// resolved here, so an unknown name fails before any work is done on the grid.
+songfile::Song song_header(const ConversionSettings& cfg) {
   songfile::Song song;
   song.wave = wave_shape(cfg.waveform);
   song.wave_level = level_code(cfg.wave_level);
@@ -69,34 +81,72 @@ songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) 
   song.p1_volume = cfg.p1_volume;
   song.p2_volume = cfg.p2_volume;
   song.ticks_per_row = cfg.ticks_per_row;
-  song.patterns = patterns;
-  for (auto& column : song.grid) column.assign(rows, songfile::EMPTY_NOTE);
+  return song;
+}
 
-  // Each row keeps the highest note of each band. The notes come sorted by tick, so every
-  // row's notes arrive together; highest-per-band is order-independent anyway.
-  constexpr int NONE = -1;
-  const auto flush = [&](std::int64_t row, const int(&best)[3]) {
-    const std::int64_t shifts[3] = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
+// Picks per band: of one row's notes, the highest of each band (Pulse 1 from the Pulse 1
+// threshold up, Pulse 2 from its own, Wave below), written shifted to its channel's octave.
+// Highest-per-band does not depend on the order the row's notes come in.
+class BandPicker {
+ public:
+  explicit BandPicker(const ConversionSettings& cfg)
+      : p1_threshold_(cfg.p1_threshold),
+        p2_threshold_(cfg.p2_threshold),
+        shifts_{cfg.p1_octave, cfg.p2_octave, cfg.wave_octave} {}
+
+  void clear() { std::fill(std::begin(best_), std::end(best_), NONE); }
+
+  void add(std::int64_t note) {
+    const int band = note >= p1_threshold_ ? 0 : note >= p2_threshold_ ? 1 : 2;
+    best_[band] = std::max(best_[band], static_cast<int>(note));
+  }
+
+  void write_row(std::int64_t row, decltype(songfile::Song::grid)& grid) const {
     for (int band = 0; band < 3; ++band) {
-      if (best[band] != NONE) {
-        song.grid[band][static_cast<std::size_t>(row)] =
-            static_cast<std::uint8_t>(midi_to_uge(best[band], shifts[band]));
+      if (best_[band] != NONE) {
+        grid[band][static_cast<std::size_t>(row)] =
+            static_cast<std::uint8_t>(midi_to_uge(best_[band], shifts_[band]));
       }
     }
-  };
-  std::int64_t row = NONE;
-  int best[3] = {NONE, NONE, NONE};
-  for (const NoteEvent& event : notes.notes) {
-    const std::int64_t r = divide_half_even(event.tick, unit);
-    if (r != row) {
-      if (row != NONE) flush(row, best);
-      row = r;
-      std::fill(std::begin(best), std::end(best), NONE);
-    }
-    const int band = event.note >= cfg.p1_threshold ? 0 : event.note >= cfg.p2_threshold ? 1 : 2;
-    best[band] = std::max(best[band], static_cast<int>(event.note));
   }
-  flush(row, best);
+
+ private:
+  static constexpr int NONE = -1;
+  std::int64_t p1_threshold_;
+  std::int64_t p2_threshold_;
+  std::int64_t shifts_[3];
+  int best_[3] = {NONE, NONE, NONE};
+};
+
+}  // namespace
+
+songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) {
+  if (notes.notes.empty()) throw Error("No notes found in MIDI file.");
+
+  const Quantiser quantise(notes.ticks_per_beat);
+  // The list is sorted by tick, so the last note lands on the highest row: check the limit
+  // before allocating anything sized by it.
+  const std::size_t patterns = patterns_for(quantise(notes.notes.back().tick));
+  songfile::Song song = song_header(cfg);
+  song.patterns = patterns;
+  for (auto& column : song.grid) {
+    column.assign(patterns * songfile::ROWS_PER_PATTERN, songfile::EMPTY_NOTE);
+  }
+
+  // One pass: quantise each note and pick per band. The notes come sorted by tick, so every
+  // row's notes arrive together.
+  BandPicker pick(cfg);
+  std::int64_t row = NO_ROW;
+  for (const NoteEvent& event : notes.notes) {
+    const std::int64_t r = quantise(event.tick);
+    if (r != row) {
+      if (row != NO_ROW) pick.write_row(row, song.grid);
+      row = r;
+      pick.clear();
+    }
+    pick.add(event.note);
+  }
+  pick.write_row(row, song.grid);
   return song;
 }
 
