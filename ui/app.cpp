@@ -17,11 +17,15 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "base/error.h"
 #include "core/choices.h"
 #include "core/fields.h"
 #include "core/rounding.h"
@@ -40,6 +44,10 @@ namespace {
 
 using namespace ui;
 
+// The tracker plays 60 ticks a second and a beat is four rows: at one tick a row that is
+// 60 * 60 / 4 beats a minute, and a speed of n ticks a row plays n times slower.
+constexpr std::int64_t BPM_AT_ONE_TICK_PER_ROW = 900;
+
 QLineEdit* entry(const char* name, const char* accessible_name, const std::string& value) {
   auto* e = new QLineEdit(QString::fromStdString(value));
   e->setObjectName(QLatin1String(name));
@@ -55,8 +63,22 @@ void set_width_chars(QLineEdit* e, int chars) {
   e->setFixedWidth(frame + chars * fm.horizontalAdvance(QLatin1Char('0')));
 }
 
-QComboBox* choice_box(const QStringList& options, const std::string& value, int chars) {
+// A named integer field at its default value.
+IntSpinBox* spin_box(const char* name, const char* accessible_name, std::int64_t value,
+                     std::int64_t minimum, std::int64_t maximum, int width_chars) {
+  auto* spin = new IntSpinBox(minimum, maximum, width_chars);
+  spin->setObjectName(QLatin1String(name));
+  spin->setAccessibleName(QLatin1String(accessible_name));
+  spin->setText(QString::number(value));
+  return spin;
+}
+
+// A named choice of `options`, showing `value`, `chars` characters wide.
+QComboBox* choice_box(const char* name, const char* accessible_name, const QStringList& options,
+                      const std::string& value, int chars) {
   auto* cb = new QComboBox;
+  cb->setObjectName(QLatin1String(name));
+  cb->setAccessibleName(QLatin1String(accessible_name));
   cb->addItems(options);
   cb->setCurrentText(QString::fromStdString(value));
   cb->setMinimumContentsLength(chars);
@@ -147,9 +169,19 @@ void App::_build() {
   window_layout->addWidget(body);
   QGridLayout* main = new_grid(body, QMargins(12, 8, 12, 8));
 
+  // Each section is built whole and then placed, in this order, which is also the tab order.
   const QMargins section(10, 5, 10, 5);
+  grid(main, _build_header(), 0, 0, Sticky::ew, QMargins(0, 0, 0, 8), 2);
+  grid(main, _build_source(), 1, 0, Sticky::ew, section, 2);
+  grid(main, _build_song_info(defaults), 2, 0, Sticky::ew, section, 2);
+  grid(main, _build_timing(defaults), 3, 0, Sticky::nsew, section);
+  grid(main, _build_channels(defaults), 3, 1, Sticky::nsew, section);
+  grid(main, _build_run_bar(), 4, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
+  grid(main, separator(), 5, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
+  grid(main, _build_footer(), 6, 0, Sticky::ew, {}, 2);
+}
 
-  // Row 0: header bar.
+QWidget* App::_build_header() {
   auto* header = new QFrame;
   paint(header, nullptr, BG2);
   QHBoxLayout* head = new_row(header, QMargins(0, 8, 0, 8));
@@ -180,9 +212,10 @@ void App::_build() {
                                 QMargins(12, 0, 12, 0));
   version->setObjectName(QStringLiteral("version"));
   head->addWidget(version, 0, Qt::AlignVCenter);
-  grid(main, header, 0, 0, Sticky::ew, QMargins(0, 0, 0, 8), 2);
+  return header;
+}
 
-  // Row 1: MIDI Source.
+QWidget* App::_build_source() {
   auto* source = new LabelFrame(QStringLiteral(" MIDI Source "), QColor(BG2));
   QGridLayout* src = new_grid(source, QMargins(8, 8, 8, 8));
   src->setColumnStretch(0, 1);
@@ -195,9 +228,10 @@ void App::_build() {
   browse->setObjectName(QStringLiteral("browse"));
   connect(browse, &QPushButton::clicked, this, &App::_browse);
   grid(src, browse, 0, 1, Sticky::none);
-  grid(main, source, 1, 0, Sticky::ew, section, 2);
+  return source;
+}
 
-  // Row 2: Song Info.
+QWidget* App::_build_song_info(const ConversionSettings& defaults) {
   auto* info = new LabelFrame(QStringLiteral(" Song Info "), QColor(BG2));
   QGridLayout* inf = new_grid(info, QMargins(8, 8, 8, 8));
   v_name = entry("v_name", "Name", defaults.song_name);
@@ -214,17 +248,15 @@ void App::_build() {
     grid(inf, field, 0, col + 1, Sticky::none, QMargins(0, 0, 4, 0));
     col += 2;
   }
-  grid(main, info, 2, 0, Sticky::ew, section, 2);
+  return info;
+}
 
-  // Row 3, left: Timing & Voice Split.
+QWidget* App::_build_timing(const ConversionSettings& defaults) {
   auto* timing = new LabelFrame(QStringLiteral(" Timing && Voice Split "), QColor(BG2));
   QGridLayout* tim = new_grid(timing, QMargins(10, 10, 10, 10));
   auto* tpr_label = new QLabel(QStringLiteral("Ticks / Row:"));
   grid(tim, tpr_label, 0, 0, Sticky::e, QMargins(0, 3, 0, 3));
-  v_tpr = new IntSpinBox(1, 255, 5);
-  v_tpr->setObjectName(QStringLiteral("v_tpr"));
-  v_tpr->setAccessibleName(QStringLiteral("Ticks / Row"));
-  v_tpr->setText(QString::number(defaults.ticks_per_row));
+  v_tpr = spin_box("v_tpr", "Ticks / Row", defaults.ticks_per_row, 1, 255, 5);
   tpr_label->setBuddy(v_tpr);
   connect(v_tpr, &IntSpinBox::stepped, this, &App::_update_bpm);
   connect(v_tpr, &IntSpinBox::keyReleased, this, &App::_update_bpm);
@@ -236,33 +268,22 @@ void App::_build() {
   grid(tim, separator(), 1, 0, Sticky::ew, QMargins(0, 8, 0, 8), 3);
   grid(tim, tinted_label(QStringLiteral("MIDI pitch thresholds:"), FG2), 2, 0, Sticky::w,
        QMargins(0, 0, 0, 4), 3);
-  const struct {
-    const char* colour;
-    const char* caption;
-    IntSpinBox** slot;
-    const char* name;
-    const char* accessible_name;
-    std::int64_t value;
-  } thresholds[] = {
-      {C_GRN, "Pulse 1  ≥", &v_p1thr, "v_p1thr", "Pulse 1 threshold", defaults.p1_threshold},
-      {C_YLW, "Pulse 2  ≥", &v_p2thr, "v_p2thr", "Pulse 2 threshold", defaults.p2_threshold},
-  };
-  int row = 3;
-  for (const auto& t : thresholds) {
-    grid(tim, swatch(t.colour, 5), row, 0, Sticky::e, QMargins(0, 0, 2, 0));
-    grid(tim, new QLabel(QString::fromUtf8(t.caption)), row, 1, Sticky::w);
-    auto* spin = new IntSpinBox(0, 127, 5);
-    spin->setObjectName(QLatin1String(t.name));
-    spin->setAccessibleName(QLatin1String(t.accessible_name));
-    spin->setText(QString::number(t.value));
-    grid(tim, spin, row, 2, Sticky::w, QMargins(4, 2, 4, 2));
-    *t.slot = spin;
-    ++row;
-  }
-  grid(tim, tinted_label(QStringLiteral("(below P2 → Wave)"), FG2), 5, 1, Sticky::w, {}, 2);
-  grid(main, timing, 3, 0, Sticky::nsew, section);
 
-  // Row 3, right: Channel Settings.
+  const auto threshold_row = [&](int row, const char* colour, const char* caption,
+                                 IntSpinBox* spin) {
+    grid(tim, swatch(colour, 5), row, 0, Sticky::e, QMargins(0, 0, 2, 0));
+    grid(tim, new QLabel(QString::fromUtf8(caption)), row, 1, Sticky::w);
+    grid(tim, spin, row, 2, Sticky::w, QMargins(4, 2, 4, 2));
+  };
+  v_p1thr = spin_box("v_p1thr", "Pulse 1 threshold", defaults.p1_threshold, 0, 127, 5);
+  threshold_row(3, C_GRN, "Pulse 1  ≥", v_p1thr);
+  v_p2thr = spin_box("v_p2thr", "Pulse 2 threshold", defaults.p2_threshold, 0, 127, 5);
+  threshold_row(4, C_YLW, "Pulse 2  ≥", v_p2thr);
+  grid(tim, tinted_label(QStringLiteral("(below P2 → Wave)"), FG2), 5, 1, Sticky::w, {}, 2);
+  return timing;
+}
+
+QWidget* App::_build_channels(const ConversionSettings& defaults) {
   auto* channels = new LabelFrame(QStringLiteral(" Channel Settings "), QColor(BG2));
   QGridLayout* ch = new_grid(channels, QMargins(10, 10, 10, 10));
   const char* headings[] = {"", "Octave", "Duty / Waveform", "Vol", "Level"};
@@ -271,23 +292,46 @@ void App::_build() {
     heading->setFont(segoe(8, true));
     grid(ch, heading, 0, c, Sticky::none, QMargins(6, 0, 6, 4));
   }
-  const QStringList duties = names_of(DUTIES);
-  _chan_row(ch, 1, QStringLiteral("Pulse 1"), C_GRN,
-            {&v_p1oct, "v_p1oct", "Pulse 1 octave", defaults.p1_octave},
-            {&v_p1duty, "v_p1duty", "Pulse 1 duty", defaults.p1_duty}, duties,
-            IntField{&v_p1vol, "v_p1vol", "Pulse 1 volume", defaults.p1_volume}, std::nullopt, {});
-  _chan_row(ch, 2, QStringLiteral("Pulse 2"), C_YLW,
-            {&v_p2oct, "v_p2oct", "Pulse 2 octave", defaults.p2_octave},
-            {&v_p2duty, "v_p2duty", "Pulse 2 duty", defaults.p2_duty}, duties,
-            IntField{&v_p2vol, "v_p2vol", "Pulse 2 volume", defaults.p2_volume}, std::nullopt, {});
-  _chan_row(ch, 3, QStringLiteral("Wave"), C_ORG,
-            {&v_woct, "v_woct", "Wave octave", defaults.wave_octave},
-            {&v_wform, "v_wform", "Wave waveform", defaults.waveform}, names_of(WAVEFORMS),
-            std::nullopt, ChoiceField{&v_wlevel, "v_wlevel", "Wave level", defaults.wave_level},
-            names_of(LEVELS));
-  grid(main, channels, 3, 1, Sticky::nsew, section);
 
-  // Row 4: Convert button and status line.
+  // One row per channel: octave, duty or waveform, then volume and level where it has them.
+  const auto channel_row = [ch](int row, const QString& name, const char* colour,
+                                IntSpinBox* octave, QComboBox* shape, IntSpinBox* volume,
+                                QComboBox* level) {
+    // The swatch and the name share the cell; the name, laid later, lies over the swatch.
+    grid(ch, swatch(colour, 5), row, 0, Sticky::e, QMargins(0, 0, 3, 0));
+    auto* label = new QLabel(name);
+    label->setFont(segoe(9, true));
+    grid(ch, label, row, 0, Sticky::e, QMargins(12, 4, 4, 4));
+    grid(ch, octave, row, 1, Sticky::none, QMargins(4, 0, 4, 0));
+    grid(ch, shape, row, 2, Sticky::none, QMargins(6, 0, 6, 0));
+    if (volume != nullptr) {
+      grid(ch, volume, row, 3, Sticky::none, QMargins(4, 0, 4, 0));
+    } else {
+      grid(ch, tinted_label(QStringLiteral("—"), FG2), row, 3, Sticky::none);
+    }
+    if (level != nullptr) {
+      grid(ch, level, row, 4, Sticky::none, QMargins(6, 0, 6, 0));
+    } else {
+      grid(ch, new QLabel, row, 4, Sticky::none);
+    }
+  };
+  const QStringList duties = names_of(DUTIES);
+  v_p1oct = spin_box("v_p1oct", "Pulse 1 octave", defaults.p1_octave, -3, 3, 4);
+  v_p1duty = choice_box("v_p1duty", "Pulse 1 duty", duties, defaults.p1_duty, 11);
+  v_p1vol = spin_box("v_p1vol", "Pulse 1 volume", defaults.p1_volume, 0, 15, 4);
+  channel_row(1, QStringLiteral("Pulse 1"), C_GRN, v_p1oct, v_p1duty, v_p1vol, nullptr);
+  v_p2oct = spin_box("v_p2oct", "Pulse 2 octave", defaults.p2_octave, -3, 3, 4);
+  v_p2duty = choice_box("v_p2duty", "Pulse 2 duty", duties, defaults.p2_duty, 11);
+  v_p2vol = spin_box("v_p2vol", "Pulse 2 volume", defaults.p2_volume, 0, 15, 4);
+  channel_row(2, QStringLiteral("Pulse 2"), C_YLW, v_p2oct, v_p2duty, v_p2vol, nullptr);
+  v_woct = spin_box("v_woct", "Wave octave", defaults.wave_octave, -3, 3, 4);
+  v_wform = choice_box("v_wform", "Wave waveform", names_of(WAVEFORMS), defaults.waveform, 11);
+  v_wlevel = choice_box("v_wlevel", "Wave level", names_of(LEVELS), defaults.wave_level, 7);
+  channel_row(3, QStringLiteral("Wave"), C_ORG, v_woct, v_wform, nullptr, v_wlevel);
+  return channels;
+}
+
+QWidget* App::_build_run_bar() {
   auto* run_bar = new QFrame;
   run_bar->setProperty(theme::KIND, theme::KIND_FRAME);
   QHBoxLayout* run_row = new_row(run_bar);
@@ -303,12 +347,10 @@ void App::_build() {
   run_row->addWidget(v_status, 0, Qt::AlignVCenter);
   run_row->addSpacing(14);
   run_row->addStretch(1);
-  grid(main, run_bar, 4, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
+  return run_bar;
+}
 
-  // Row 5: separator.
-  grid(main, separator(), 5, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
-
-  // Row 6: footer with the credit line and the link.
+QWidget* App::_build_footer() {
   auto* footer = new QFrame;
   paint(footer, nullptr, BG);
   QHBoxLayout* foot = new_row(footer);
@@ -324,47 +366,7 @@ void App::_build() {
   link->setCursor(Qt::PointingHandCursor);
   connect(link, &ClickLabel::clicked, this, &App::_open_blog);
   foot->addWidget(link, 0, Qt::AlignVCenter);
-  grid(main, footer, 6, 0, Sticky::ew, {}, 2);
-}
-
-void App::_chan_row(QGridLayout* parent, int row, const QString& name, const char* dot_col,
-                    const IntField& v_oct, const ChoiceField& v_combo,
-                    const QStringList& combo_opts, const std::optional<IntField>& v_vol,
-                    const std::optional<ChoiceField>& v_extra, const QStringList& extra_opts) {
-  const auto int_field = [](const IntField& f, std::int64_t lo, std::int64_t hi) {
-    auto* spin = new IntSpinBox(lo, hi, 4);
-    spin->setObjectName(QLatin1String(f.name));
-    spin->setAccessibleName(QLatin1String(f.accessible_name));
-    spin->setText(QString::number(f.value));
-    *f.slot = spin;
-    return spin;
-  };
-  const auto choice_field = [](const ChoiceField& f, const QStringList& options, int chars) {
-    QComboBox* cb = choice_box(options, f.value, chars);
-    cb->setObjectName(QLatin1String(f.name));
-    cb->setAccessibleName(QLatin1String(f.accessible_name));
-    *f.slot = cb;
-    return cb;
-  };
-
-  // The swatch and the name share the cell; the name, laid later, lies over the swatch.
-  grid(parent, swatch(dot_col, 5), row, 0, Sticky::e, QMargins(0, 0, 3, 0));
-  auto* label = new QLabel(name);
-  label->setFont(segoe(9, true));
-  grid(parent, label, row, 0, Sticky::e, QMargins(12, 4, 4, 4));
-
-  grid(parent, int_field(v_oct, -3, 3), row, 1, Sticky::none, QMargins(4, 0, 4, 0));
-  grid(parent, choice_field(v_combo, combo_opts, 11), row, 2, Sticky::none, QMargins(6, 0, 6, 0));
-  if (v_vol) {
-    grid(parent, int_field(*v_vol, 0, 15), row, 3, Sticky::none, QMargins(4, 0, 4, 0));
-  } else {
-    grid(parent, tinted_label(QStringLiteral("—"), FG2), row, 3, Sticky::none);
-  }
-  if (v_extra) {
-    grid(parent, choice_field(*v_extra, extra_opts, 7), row, 4, Sticky::none, QMargins(6, 0, 6, 0));
-  } else {
-    grid(parent, new QLabel, row, 4, Sticky::none);
-  }
+  return footer;
 }
 
 void App::_fix_combo(QComboBox* cb) {
@@ -372,14 +374,11 @@ void App::_fix_combo(QComboBox* cb) {
 }
 
 void App::_update_bpm() {
-  std::int64_t ticks = 0;
-  try {
-    ticks = read_int(v_tpr->text().toStdString());
-  } catch (const Error&) {
-    return;  // half-typed text: keep the last estimate
-  }
-  if (ticks > 0) {
-    lbl_bpm->setText(QStringLiteral("≈ %1 BPM").arg(divide_half_even(900, ticks)));
+  const std::optional<std::int64_t> ticks = parse_int(v_tpr->text().toStdString());
+  if (!ticks) return;  // half-typed text: keep the last estimate
+  if (*ticks > 0) {
+    lbl_bpm->setText(
+        QStringLiteral("≈ %1 BPM").arg(divide_half_even(BPM_AT_ONE_TICK_PER_ROW, *ticks)));
   } else {
     lbl_bpm->setText(QString());
   }

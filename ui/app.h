@@ -1,13 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 
 #include "ui/constants.h"
 
@@ -19,6 +15,7 @@ class QLineEdit;
 namespace tessivar {
 
 class IntSpinBox;
+struct ConversionSettings;
 
 // Where the window reads its icon and writes its songs. The defaults are the program
 // constants; tests point them at temporary folders.
@@ -44,8 +41,6 @@ class App : public QWidget {
   void set_file_chooser(FileChooser chooser) { file_chooser_ = std::move(chooser); }
   void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
 
-  const AppPaths& paths() const { return paths_; }
-
   // Fills the MIDI file field and the song name as Browse does; a relative path is taken
   // from the current folder.
   void open_midi_file(const QString& path);
@@ -64,25 +59,16 @@ class App : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  struct IntField {
-    IntSpinBox** slot;
-    const char* name;
-    const char* accessible_name;
-    std::int64_t value;
-  };
-  struct ChoiceField {
-    QComboBox** slot;
-    const char* name;
-    const char* accessible_name;
-    std::string value;
-  };
-
   void _style();
   void _build();
-  void _chan_row(QGridLayout* parent, int row, const QString& name, const char* dot_col,
-                 const IntField& v_oct, const ChoiceField& v_combo, const QStringList& combo_opts,
-                 const std::optional<IntField>& v_vol, const std::optional<ChoiceField>& v_extra,
-                 const QStringList& extra_opts);
+  // One builder per section of the window; each returns the section, for _build to place.
+  QWidget* _build_header();
+  QWidget* _build_source();
+  QWidget* _build_song_info(const ConversionSettings& defaults);
+  QWidget* _build_timing(const ConversionSettings& defaults);
+  QWidget* _build_channels(const ConversionSettings& defaults);
+  QWidget* _build_run_bar();
+  QWidget* _build_footer();
   void _set_midi_file(const QString& path);
   void _open_blog();
   void _set_icon(QWidget* window) const;
