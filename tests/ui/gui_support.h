@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/widgets.h"
 
@@ -29,6 +29,11 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 QT_END_NAMESPACE
 
 namespace tessivar::testing {
+
+// A temporary folder as Qt names it.
+inline QDir qdir(const testing_util::TempDir& temp) {
+  return QDir(QString::fromStdU16String(temp.path().u16string()));
+}
 
 // The child of `root` named `name`; a missing one fails the test with its name.
 template <typename T>
@@ -82,10 +87,7 @@ class ModalCloser {
 // chooser and the URL opener are replaced so that no native dialog or browser can open.
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(temp_.isValid());
-    open_window({out_dir(), temp_.filePath(QStringLiteral("missing.ico"))});
-  }
+  void SetUp() override { open_window({out_dir(), path(QStringLiteral("missing.ico"))}); }
 
   void open_window(AppPaths paths) {
     window_ = std::make_unique<App>(std::move(paths));
@@ -116,10 +118,11 @@ class WindowTest : public ::testing::Test {
     }
   }
 
-  QString path(const QString& name) const { return temp_.filePath(name); }
-  QString out_dir() const { return temp_.filePath(QStringLiteral("output")); }
+  QString path(const QString& name) const { return temp_dir_.filePath(name); }
+  QString out_dir() const { return temp_dir_.filePath(QStringLiteral("output")); }
 
-  QTemporaryDir temp_;
+  const testing_util::TempDir temp_{"tessivar-ui"};
+  const QDir temp_dir_ = qdir(temp_);
   ModalCloser boxes_;  // always armed: an unexpected box fails a check instead of hanging
   std::unique_ptr<App> window_;
   std::vector<QUrl> opened_;

@@ -113,7 +113,7 @@ TEST_F(ConvertCommand, ChecksStopTheCommandBeforeTheOutputFolderIsMade) {
   } cases[] = {
       {"empty path, letter in a threshold", {{"midi_path", ""}, {"v_p1thr", "x"}}, valid_file},
       {"path of blanks", {{"midi_path", " \t\n"}}, valid_file},
-      {"a folder", {{"midi_path", temp_.path()}}, valid_file},
+      {"a folder", {{"midi_path", temp_dir_.path()}}, valid_file},
       {"a missing file", {{"midi_path", path(QStringLiteral("gone.mid"))}}, valid_file},
       {"equal thresholds, letter in ticks / row",
        {{"midi_path", song}, {"v_p1thr", "60"}, {"v_p2thr", "60"}, {"v_tpr", "x"}},

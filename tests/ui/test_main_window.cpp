@@ -123,8 +123,8 @@ TEST_F(MainWindow, HasItsTitleAndAFixedSize) {
 }
 
 TEST(MainWindowIcon, ComesFromTheIconFileWhenItCanBeRead) {
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
+  const testing_util::TempDir folder("tessivar-ui");
+  const QDir temp = testing::qdir(folder);
   const QString garbage = temp.filePath(QStringLiteral("garbage.ico"));
   {
     QFile f(garbage);
@@ -159,8 +159,8 @@ TEST(MainWindowIcon, ComesFromTheIconFileWhenItCanBeRead) {
 }
 
 TEST(ResourceDir, IsBesideTheProgramWhenTheIconIsThereElseTheInstalledShareFolder) {
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
+  const testing_util::TempDir folder("tessivar-ui");
+  const QDir temp = testing::qdir(folder);
   const QString bin = temp.filePath(QStringLiteral("bin"));
   ASSERT_TRUE(QDir().mkpath(bin));
   EXPECT_EQ(platform::resource_dir_for(bin),
@@ -314,7 +314,7 @@ TEST_F(MainWindow, DroppingOneFileActsLikeBrowsingToIt) {
     QList<QUrl> urls;
     QString text;
   } refused[] = {
-      {"a folder", {QUrl::fromLocalFile(temp_.path())}, {}},
+      {"a folder", {QUrl::fromLocalFile(temp_dir_.path())}, {}},
       {"a missing file", {QUrl::fromLocalFile(path(QStringLiteral("gone.mid")))}, {}},
       {"two files", {QUrl::fromLocalFile(song), QUrl::fromLocalFile(other)}, {}},
       {"a web address", {QUrl(QStringLiteral("https://example.com/a.mid"))}, {}},

@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/start.h"
 
@@ -40,8 +40,8 @@ Fields start_with(std::vector<std::string> args) {
 }
 
 TEST(Start, AFileOnTheCommandLineFillsThePathAndTheNameAsBrowsingWould) {
-  QTemporaryDir temp;
-  ASSERT_TRUE(temp.isValid());
+  const tessivar::testing_util::TempDir folder("tessivar-start");
+  const QDir temp(QString::fromStdU16String(folder.path().u16string()));
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(temp.path()));
 
