@@ -1,36 +1,74 @@
 #include "songfile/write_file.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
+#include "songfile/song.h"
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
+namespace tessivar::songfile {
 
-namespace tessivar::songfile::detail {
+namespace fs = std::filesystem;
 
 namespace {
 
-// errno after a failed C library call; some failures leave it unset.
-std::error_code last_error() {
-  const int e = errno;
-  return {e != 0 ? e : EIO, std::generic_category()};
+// Linux's own limit for a chain of links.
+constexpr int MAX_LINK_HOPS = 40;
+
+}  // namespace
+
+fs::path resolve_links(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  fs::path current = path;
+  for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
+    std::error_code missing;  // a path that does not exist yet is where the chain ends
+    if (!fs::is_symlink(fs::symlink_status(current, missing))) return current;
+    const fs::path next = fs::read_symlink(current, ec);
+    if (ec) return path;
+    // A relative link counts from the link's folder; an absolute one replaces the whole path.
+    current = current.parent_path() / next;
+  }
+  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return path;
 }
 
-std::string display(const std::filesystem::path& path) {
+namespace detail {
+
+namespace {
+
+std::string display(const fs::path& path) {
   const auto text = path.u8string();  // UTF-8 also for wide Windows paths
   return std::string(text.begin(), text.end());
+}
+
+fs::path folder_of(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// What stands at a path that a song must not replace, or nullptr when a song may go there.
+const char* refused_kind(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+    // Unknown: the creation of the temporary file will say what is wrong, if anything.
+    case fs::file_type::none:
+    case fs::file_type::unknown:
+      return nullptr;
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::fifo:
+      return "a named pipe";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "a device";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
 }
 
 std::uint64_t random_bits() {
@@ -45,113 +83,125 @@ std::uint64_t random_bits() {
   return bits;
 }
 
-}  // namespace
+constexpr int RANDOM_DIGITS = 16;
 
-SystemFileOps::~SystemFileOps() {
-  close_file();
-}
-
-std::error_code SystemFileOps::create_new(const std::filesystem::path& path) {
-  close_file();
-  errno = 0;
-  // "x": fail rather than open a file that is already there.
-#ifdef _WIN32
-  file_ = _wfopen(path.c_str(), L"wbx");
-#else
-  file_ = std::fopen(path.c_str(), "wbx");
-#endif
-  return file_ != nullptr ? std::error_code{} : last_error();
-}
-
-std::error_code SystemFileOps::write(std::string_view bytes) {
-  if (file_ == nullptr) return std::make_error_code(std::errc::bad_file_descriptor);
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return last_error();
-  return {};
-}
-
-std::error_code SystemFileOps::close() {
-  return close_file();
-}
-
-std::error_code SystemFileOps::close_file() {
-  if (file_ == nullptr) return {};
-  errno = 0;
-  // A full disk often shows only here, when the buffered bytes reach it.
-  std::error_code failed;
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) failed = last_error();
-  errno = 0;
-  const int closed = std::fclose(file_);
-  file_ = nullptr;
-  if (!failed && closed != 0) failed = last_error();
-  return failed;
-}
-
-std::error_code SystemFileOps::replace(const std::filesystem::path& from,
-                                       const std::filesystem::path& to) {
-#ifdef _WIN32
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return {};
-  return {static_cast<int>(GetLastError()), std::system_category()};
-#else
-  std::error_code ec;
-  std::filesystem::rename(from, to, ec);  // rename(2) replaces a file atomically
-  return ec;
-#endif
-}
-
-void SystemFileOps::remove(const std::filesystem::path& path) noexcept {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
-std::filesystem::path temp_path_for(const std::filesystem::path& target) {
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string suffix = ".tmp-";
-  const std::uint64_t bits = random_bits();
-  for (int shift = 60; shift >= 0; shift -= 4) suffix += HEX[(bits >> shift) & 0xF];
-
-  // Keep the target's name in it for anyone who finds one left by a crash, unless that would
-  // make the name longer than file systems allow.
-  std::filesystem::path name(".");
-  const std::filesystem::path target_name = target.filename();
+// The start of every temporary name made for `target`: "." and the target's name, unless that
+// would make a name longer than file systems allow.
+fs::path::string_type temp_prefix(const fs::path& target) {
+  fs::path name(".");
+  const fs::path target_name = target.filename();
   if (target_name.native().size() <= 200) {
     name += target_name;
   } else {
     name += "tessivar";
   }
+  name += ".tmp-";
+  return name.native();
+}
+
+bool is_digit(fs::path::value_type c) {
+  return c >= '0' && c <= '9';
+}
+bool is_hex_digit(fs::path::value_type c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f');
+}
+
+// The process id in `name` when it is a temporary name made with `prefix`, else 0.
+std::uint64_t temp_owner(const fs::path::string_type& name, const fs::path::string_type& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+  std::size_t i = prefix.size();
+  std::uint64_t pid = 0;
+  for (int digits = 0; i < name.size() && is_digit(name[i]); ++i, ++digits) {
+    if (digits == 18) return 0;  // more than any process id
+    pid = pid * 10 + static_cast<std::uint64_t>(name[i] - '0');
+  }
+  if (i == prefix.size() || i == name.size() || name[i] != '-') return 0;
+  if (name.size() - i - 1 != RANDOM_DIGITS) return 0;
+  for (++i; i < name.size(); ++i) {
+    if (!is_hex_digit(name[i])) return 0;
+  }
+  return pid;
+}
+
+// A process killed outright leaves its temporary file behind; the next write to the same target
+// removes it once that process has gone. Another process's file that is still being written
+// stays.
+void remove_stale_temps(const fs::path& target, FileOps& ops) {
+  const fs::path folder = folder_of(target);
+  const fs::path::string_type prefix = temp_prefix(target);
+  const std::uint64_t self = current_process_id();
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+    const std::uint64_t owner = temp_owner(entry->path().filename().native(), prefix);
+    if (owner == 0 || owner == self) continue;
+    std::error_code ignored;
+    if (entry->symlink_status(ignored).type() != fs::file_type::regular) continue;
+    if (!ops.process_running(owner)) stale.push_back(entry->path());
+  }
+  for (const fs::path& path : stale) ops.remove(path);
+}
+
+}  // namespace
+
+fs::path temp_path_for(const fs::path& target) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string suffix = std::to_string(current_process_id()) + "-";
+  const std::uint64_t bits = random_bits();
+  for (int shift = 4 * (RANDOM_DIGITS - 1); shift >= 0; shift -= 4) {
+    suffix += HEX[(bits >> shift) & 0xF];
+  }
+  fs::path name(temp_prefix(target));
   name += suffix;
   return target.parent_path() / name;
 }
 
-void write_file(const std::filesystem::path& path, std::string_view bytes, FileOps& ops) {
-  const auto fail = [&](std::error_code ec) {
-    throw Error("Cannot write " + display(path) + ": " + ec.message());
-  };
+void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
+  const std::string failed = "Cannot write " + display(path) + ": ";
+  const auto fail = [&](std::error_code ec) { throw Error(failed + ec.message()); };
 
-  std::filesystem::path temp;
   std::error_code ec;
+  const fs::path target = resolve_links(path, ec);
+  if (ec) fail(ec);
+  const fs::file_type type = fs::symlink_status(target, ec).type();
+  if (const char* kind = refused_kind(type)) {
+    const std::string what = target == path ? "it" : "it links to " + display(target) + ", which";
+    throw Error(failed + what + " is " + kind);
+  }
+
+  remove_stale_temps(target, ops);
+
+  fs::path temp;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    temp = temp_path_for(path);
+    temp = temp_path_for(target);
     ec = ops.create_new(temp);
     if (ec != std::errc::file_exists) break;
   }
   if (ec) fail(ec);
 
-  try {
-    ec = ops.write(bytes);
-    const std::error_code closed = ops.close();  // also after a failed write, to free the handle
-    if (!ec) ec = closed;
-    if (!ec) ec = ops.replace(temp, path);
-  } catch (...) {
-    ops.close();
-    ops.remove(temp);
-    throw;
+  {
+    const InterruptGuard guard(temp);
+    try {
+      if (type == fs::file_type::regular) ops.copy_permissions(target);
+      ec = ops.write(bytes);
+      // The bytes reach the disk before the rename, so that a power loss leaves either song.
+      if (!ec) ec = ops.flush();
+      const std::error_code closed = ops.close();  // also after a failure, to free the handle
+      if (!ec) ec = closed;
+      if (!ec) ec = ops.replace(temp, target);
+    } catch (...) {
+      ops.close();
+      ops.remove(temp);
+      throw;
+    }
+    if (ec) {
+      ops.remove(temp);
+      fail(ec);
+    }
   }
-  if (ec) {
-    ops.remove(temp);
-    fail(ec);
-  }
+  ec = ops.flush_folder(folder_of(target));
+  if (ec) fail(ec);
 }
 
-}  // namespace tessivar::songfile::detail
+}  // namespace detail
+}  // namespace tessivar::songfile

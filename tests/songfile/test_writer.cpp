@@ -13,6 +13,15 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "base/error.h"
 #include "songfile/encode.h"
 #include "songfile/song.h"
@@ -229,26 +238,28 @@ TEST(SongBytes, RefusesWhatDoesNotFitNamingTheSetting) {
   }
 }
 
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+std::string reason(std::errc e) {
+  return std::make_error_code(e).message();
+}
+
 // A fresh folder per test, removed afterwards.
 class WriteSong : public testing::Test {
  protected:
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void put(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static std::string reason(std::errc e) { return std::make_error_code(e).message(); }
-
   tessivar::testing_util::TempDir temp_{"tessivar-write"};
   const fs::path dir_ = temp_.path();
 };
@@ -286,13 +297,6 @@ TEST_F(WriteSong, ReportsTheSystemReasonWhenThePathCannotTakeAFile) {
   const Case cases[] = {
       {"folder missing", [](const fs::path& d) { return d / "missing" / "song.uge"; },
        std::errc::no_such_file_or_directory},
-      {"target is a folder",
-       [](const fs::path& d) {
-         fs::create_directory(d / "song.uge");
-         put(d / "song.uge" / "inside", "kept");
-         return d / "song.uge";
-       },
-       std::errc::is_a_directory},
       {"parent is a file",
        [](const fs::path& d) {
          put(d / "plain", "kept");
@@ -312,30 +316,173 @@ TEST_F(WriteSong, ReportsTheSystemReasonWhenThePathCannotTakeAFile) {
                     HasSubstr("Cannot write " + target.string() + ": " + reason(c.reason))));
     EXPECT_EQ(names_in(dir), before) << "no temporary file left behind";
   }
-  EXPECT_EQ(read(dir_ / "target is a folder" / "song.uge" / "inside"), "kept");
   EXPECT_EQ(read(dir_ / "parent is a file" / "plain"), "kept");
 }
 
+// What a song must never replace: the write is refused before anything is created, and what
+// stands at the path stays as it was.
+void expect_refused(const fs::path& target, const std::string& message) {
+  const fs::path folder = target.parent_path();
+  const auto before = names_in(folder);
+  const fs::file_type type = fs::symlink_status(target).type();
+
+  EXPECT_THAT([&] { write_song(target, empty_song(1)); },
+              ThrowsMessage<Error>(HasSubstr("Cannot write " + target.string() + ": " + message)));
+  EXPECT_EQ(names_in(folder), before) << "nothing created beside it";
+  EXPECT_EQ(fs::symlink_status(target).type(), type);
+}
+
+TEST_F(WriteSong, ReplacesOnlyRegularFiles) {
+  const fs::path folder = dir_ / "song.uge";
+  fs::create_directory(folder);
+  put(folder / "inside", "kept");
+  expect_refused(folder, "it is a folder");
+  EXPECT_EQ(read(folder / "inside"), "kept");
+
+#ifndef _WIN32
+  const fs::path pipe = dir_ / "pipe.uge";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  expect_refused(pipe, "it is a named pipe");
+
+  const fs::path link = dir_ / "link.uge";
+  fs::create_symlink("pipe.uge", link);
+  expect_refused(link, "it links to " + pipe.string() + ", which is a named pipe");
+#endif
+}
+
+#ifndef _WIN32
+TEST_F(WriteSong, NeverReplacesADevice) {
+  const fs::path device = dir_ / "null.uge";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "creating a device node needs root";
+  }
+  expect_refused(device, "it is a device");
+  struct stat after {};
+  ASSERT_EQ(::stat(device.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_rdev, makedev(1, 3));
+}
+#endif
+
+TEST_F(WriteSong, WritesWhereASymbolicLinkPointsAndKeepsTheLink) {
+  const fs::path out = dir_ / "out";
+  const fs::path songs = dir_ / "songs";
+  const fs::path link = out / "a.uge";
+  struct Case {
+    const char* name;
+    std::string link_text;
+    fs::path pointee;
+    bool existed;
+  };
+  const Case cases[] = {
+      {"relative link to a song", "../songs/real.uge", songs / "real.uge", true},
+      {"absolute link to a song", (songs / "real.uge").string(), songs / "real.uge", true},
+      {"link to a link", "chain.uge", songs / "real.uge", true},
+      {"link to no file yet", "../songs/new.uge", songs / "new.uge", false},
+  };
+  Song song = empty_song(1);
+  song.name = "new";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::remove_all(songs);
+    fs::create_directories(out);
+    fs::create_directories(songs);
+    put(songs / "real.uge", "old song");
+    fs::create_symlink("../songs/real.uge", out / "chain.uge");
+    try {
+      fs::create_symlink(c.link_text, link);
+    } catch (const fs::filesystem_error& e) {
+      GTEST_SKIP() << "no symbolic links here: " << e.what();
+    }
+
+    write_song(link, song);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link).string(), c.link_text);
+    EXPECT_EQ(read(c.pointee), song_bytes(song));
+    EXPECT_THAT(names_in(out), testing::ElementsAre("a.uge", "chain.uge"));
+    if (c.existed) {
+      EXPECT_THAT(names_in(songs), testing::ElementsAre("real.uge"));
+    } else {
+      EXPECT_THAT(names_in(songs), testing::ElementsAre("new.uge", "real.uge"));
+      EXPECT_EQ(read(songs / "real.uge"), "old song");
+    }
+  }
+
+  fs::create_symlink("loop-b.uge", out / "loop-a.uge");
+  fs::create_symlink("loop-a.uge", out / "loop-b.uge");
+  EXPECT_THAT(
+      [&] { write_song(out / "loop-a.uge", song); },
+      ThrowsMessage<Error>(HasSubstr("Cannot write " + (out / "loop-a.uge").string() + ": " +
+                                     reason(std::errc::too_many_symbolic_link_levels))));
+}
+
+#ifndef _WIN32
+TEST_F(WriteSong, AReplacedSongKeepsItsPermissionsAndANewOneGetsTheDefault) {
+  const fs::path target = dir_ / "song.uge";
+  const auto mode_of = [](const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+  };
+  for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    put(target, "old song");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    write_song(target, empty_song(1));
+    EXPECT_EQ(mode_of(target), mode);
+    EXPECT_EQ(read(target), song_bytes(empty_song(1)));
+  }
+
+  const mode_t umask_now = ::umask(022);
+  ::umask(umask_now);
+  write_song(dir_ / "new.uge", empty_song(1));
+  EXPECT_EQ(mode_of(dir_ / "new.uge"), 0666 & ~umask_now);
+
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
+    write_song(target, empty_song(1));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+  }
+}
+#endif
+
 // The real file system, except for one step that fails the way a full disk, a failing device or a
-// refused rename would.
+// refused rename would. Every step is logged.
 class FailingOps : public detail::SystemFileOps {
  public:
-  enum class Step { write_part, close, replace, throw_in_write };
+  enum class Step { none, write_part, flush, close, replace, flush_folder, throw_in_write };
 
   explicit FailingOps(Step step) : step_(step) {}
 
   std::error_code create_new(const fs::path& path) override {
+    steps.push_back("create");
     created.push_back(path);
     return SystemFileOps::create_new(path);
   }
+  void copy_permissions(const fs::path& like) noexcept override {
+    steps.push_back("copy permissions");
+    SystemFileOps::copy_permissions(like);
+  }
   std::error_code write(std::string_view bytes) override {
+    steps.push_back("write");
     if (step_ == Step::throw_in_write) throw std::bad_alloc();
     if (step_ != Step::write_part) return SystemFileOps::write(bytes);
     const std::error_code ec = SystemFileOps::write(bytes.substr(0, bytes.size() / 2));
     if (ec) return ec;
     return std::make_error_code(std::errc::no_space_on_device);
   }
+  std::error_code flush() override {
+    steps.push_back("flush");
+    const std::error_code ec = SystemFileOps::flush();
+    if (step_ == Step::flush) return std::make_error_code(std::errc::io_error);
+    return ec;
+  }
   std::error_code close() override {
+    steps.push_back("close");
     const std::error_code ec = SystemFileOps::close();
     if (step_ == Step::close && !closed_once_) {
       closed_once_ = true;
@@ -344,11 +491,18 @@ class FailingOps : public detail::SystemFileOps {
     return ec;
   }
   std::error_code replace(const fs::path& from, const fs::path& to) override {
+    steps.push_back("replace");
     if (step_ == Step::replace) return std::make_error_code(std::errc::permission_denied);
     return SystemFileOps::replace(from, to);
   }
+  std::error_code flush_folder(const fs::path& folder) override {
+    steps.push_back("flush folder " + folder.string());
+    if (step_ == Step::flush_folder) return std::make_error_code(std::errc::io_error);
+    return SystemFileOps::flush_folder(folder);
+  }
 
   std::vector<fs::path> created;
+  std::vector<std::string> steps;
 
  private:
   Step step_;
@@ -363,6 +517,7 @@ TEST_F(WriteSong, AFailurePartWayRemovesTheTemporaryFileAndKeepsTheOldOne) {
   };
   const Case cases[] = {
       {"disk full part-way", FailingOps::Step::write_part, reason(std::errc::no_space_on_device)},
+      {"flush fails", FailingOps::Step::flush, reason(std::errc::io_error)},
       {"close fails", FailingOps::Step::close, reason(std::errc::io_error)},
       {"rename refused", FailingOps::Step::replace, reason(std::errc::permission_denied)},
   };
@@ -382,6 +537,24 @@ TEST_F(WriteSong, AFailurePartWayRemovesTheTemporaryFileAndKeepsTheOldOne) {
     EXPECT_EQ(read(target), "old song");
     EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
   }
+}
+
+// Power loss: the new bytes are on the disk before the rename makes them the song, and the
+// rename is on the disk before the write reports success.
+TEST_F(WriteSong, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
+  const fs::path target = dir_ / "song.uge";
+  put(target, "old song");
+  FailingOps ops(FailingOps::Step::none);
+  detail::write_file(target, "new song", ops);
+  EXPECT_THAT(ops.steps, testing::ElementsAre("create", "copy permissions", "write", "flush",
+                                              "close", "replace", "flush folder " + dir_.string()));
+  EXPECT_EQ(read(target), "new song");
+
+  // The song is in place but may not survive a power loss: that is still a failure to report.
+  FailingOps folder_fails(FailingOps::Step::flush_folder);
+  EXPECT_THAT([&] { detail::write_file(target, "newer song", folder_fails); },
+              ThrowsMessage<Error>(HasSubstr(reason(std::errc::io_error))));
+  EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
 }
 
 TEST_F(WriteSong, AnExceptionInAStepAlsoRemovesTheTemporaryFile) {
@@ -413,6 +586,104 @@ TEST_F(WriteSong, ATakenTemporaryNameIsNotReused) {
   EXPECT_EQ(read(target), "new song");
   EXPECT_EQ(read(ops.tried[0]), "someone else's");
 }
+
+TEST_F(WriteSong, RemovesTemporaryFilesLeftForTheSameTargetByProcessesThatHaveGone) {
+  class SomeGone : public detail::SystemFileOps {
+   public:
+    bool process_running(std::uint64_t pid) noexcept override { return pid != 4242; }
+  } ops;
+  const char* names[] = {
+      ".song.uge.tmp-4242-0123456789abcdef",   // gone: removed
+      ".song.uge.tmp-4243-0123456789abcdef",   // still writing
+      ".other.uge.tmp-4242-0123456789abcdef",  // another target's
+      ".song.uge.tmp-4242-notours",           ".song.uge.tmp-4242-0123456789abcdef0",
+      ".song.uge.tmp--0123456789abcdef",
+  };
+  for (const char* name : names) put(dir_ / name, "left");
+  fs::create_directory(dir_ / ".song.uge.tmp-4242-fedcba9876543210");
+
+  detail::write_file(dir_ / "song.uge", "new song", ops);
+  EXPECT_THAT(names_in(dir_),
+              testing::ElementsAre(
+                  ".other.uge.tmp-4242-0123456789abcdef", ".song.uge.tmp--0123456789abcdef",
+                  ".song.uge.tmp-4242-0123456789abcdef0", ".song.uge.tmp-4242-fedcba9876543210",
+                  ".song.uge.tmp-4242-notours", ".song.uge.tmp-4243-0123456789abcdef", "song.uge"));
+}
+
+#ifndef _WIN32
+// The write runs in a child process that stops half-way and waits there to be interrupted.
+TEST_F(WriteSong, AnInterruptedWriteLeavesOnlyThePreviousSong) {
+  struct Case {
+    const char* name;
+    int signal_number;
+    bool can_clean_up;
+  };
+  const Case cases[] = {
+      {"SIGTERM", SIGTERM, true},
+      {"SIGINT", SIGINT, true},
+      {"SIGKILL", SIGKILL, false},
+  };
+  const fs::path target = dir_ / "song.uge";
+  const Bytes previous = song_bytes(empty_song(1));
+  Song next = empty_song(2);
+  next.name = "next";
+  const Bytes next_bytes = song_bytes(next);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(target, previous);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // As a program started from a terminal: neither signal ignored.
+      std::signal(SIGINT, SIG_DFL);
+      std::signal(SIGTERM, SIG_DFL);
+      ::close(ready[0]);
+      class Stalls : public detail::SystemFileOps {
+       public:
+        explicit Stalls(int ready_fd) : ready_fd_(ready_fd) {}
+        std::error_code write(std::string_view bytes) override {
+          SystemFileOps::write(bytes.substr(0, bytes.size() / 2));
+          SystemFileOps::flush();
+          if (::write(ready_fd_, "w", 1) != 1) ::_exit(4);
+          for (;;) ::pause();
+        }
+
+       private:
+        int ready_fd_;
+      } ops(ready[1]);
+      try {
+        detail::write_file(target, next_bytes, ops);
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child reached the write";
+    ::close(ready[0]);
+    EXPECT_EQ(names_in(dir_).size(), 2u) << "the temporary file is there";
+
+    ASSERT_EQ(::kill(child, c.signal_number), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+
+    if (c.can_clean_up) {
+      EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
+    } else {
+      EXPECT_EQ(names_in(dir_).size(), 2u) << "nothing can clean up after SIGKILL";
+      // The next write to the same song finds the file of a process that has gone.
+      write_song(target, empty_song(1));
+      EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
+    }
+    EXPECT_EQ(read(target), previous);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tessivar::songfile
