@@ -88,24 +88,25 @@ void merge_runs(std::vector<NoteEvent>& notes, std::vector<std::size_t> runs) {
   }
 }
 
-}  // namespace
-
-NoteList extract_notes(const std::filesystem::path& midi_path) {
-  const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
-  return extract_notes_from_bytes(bytes.data(), bytes.size());
-}
-
-NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
-  MidiReader reader(data, size);
-  NoteList result;
-  result.ticks_per_beat = reader.header().ticks_per_beat;
-  std::vector<NoteEvent>& notes = result.notes;
-  // A note takes at least six bytes (two events of a delta and two data bytes), so this seldom
-  // grows: growing would copy the list and touch up to twice its memory. Pages never written
-  // stay unused.
-  notes.reserve(size / 6);
-
+// Every track's notes, each track sorted, before the tracks are merged.
+struct TrackNotes {
+  NoteList list;
   std::vector<std::size_t> runs;  // where each track's notes begin
+};
+
+TrackNotes collect_notes(const std::uint8_t* data, std::size_t size) {
+  MidiReader reader(data, size);
+  TrackNotes result;
+  result.list.ticks_per_beat = reader.header().ticks_per_beat;
+  std::vector<NoteEvent>& notes = result.list.notes;
+  std::vector<std::size_t>& runs = result.runs;
+  // Never grown: growing would copy the list and touch up to twice its memory. A note kept
+  // takes at least six bytes (two events of a delta and two data bytes), a note still sounding
+  // or dropped at least three. Once the list is full, dropped slots are compacted away, and
+  // what is left of the file can then add no more notes than were dropped, with 64 to spare for
+  // up to 128 sounding notes. Pages never written stay unused.
+  notes.reserve(size / 6 + 64);
+
   Slots sounding;
   while (reader.next_track()) {
     // Every track counts from tick 0, and a note is ended only within its own track.
@@ -131,6 +132,10 @@ NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
           notes[slot].note = DROPPED;
           ++dropped;
         }
+        if (dropped > 0 && notes.size() == notes.capacity()) {
+          compact(notes, first, sounding);
+          dropped = 0;
+        }
         slot = notes.size();
         // The masks change nothing (both values are in range); they let the compiler see it.
         notes.push_back({now & NoteEvent::MAX_TICK, (SOUNDING + event.note) & 0xFF});
@@ -153,8 +158,25 @@ NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
     if (notes.size() > first) runs.push_back(first);
   }
 
-  merge_runs(notes, std::move(runs));
   return result;
+}
+
+}  // namespace
+
+NoteList extract_notes(const std::filesystem::path& midi_path) {
+  TrackNotes tracks;
+  {
+    const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
+    tracks = collect_notes(bytes.data(), bytes.size());
+  }  // the file's bytes are freed before the merge takes its buffer
+  merge_runs(tracks.list.notes, std::move(tracks.runs));
+  return std::move(tracks.list);
+}
+
+NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
+  TrackNotes tracks = collect_notes(data, size);
+  merge_runs(tracks.list.notes, std::move(tracks.runs));
+  return std::move(tracks.list);
 }
 
 }  // namespace tessivar

@@ -1,5 +1,6 @@
 #include "core/midi_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,15 @@ std::string chunk_type_text(const std::uint8_t* type) {
 }
 
 constexpr std::size_t CHUNK_HEADER_SIZE = 8;
+constexpr std::uintmax_t SIGNATURE_SIZE = 4;
+
+// Every MIDI file opens with an MThd chunk.
+void check_signature(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) throw Error("not a MIDI file (the file is empty)");
+  if (size < SIGNATURE_SIZE || std::memcmp(data, "MThd", SIGNATURE_SIZE) != 0) {
+    throw Error("not a MIDI file (no MThd header)");
+  }
+}
 constexpr std::uint32_t MIN_HEADER_LENGTH = 6;
 
 }  // namespace
@@ -69,10 +79,21 @@ std::vector<std::uint8_t> read_midi_file(const std::filesystem::path& path) {
     throw Error("cannot read MIDI file " + name + ": " +
                 std::generic_category().message(error != 0 ? error : EIO));
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-    throw Error("cannot read MIDI file " + name + ": read " + std::to_string(in.gcount()) + " of " +
+  const auto read_into = [&](std::uint8_t* into, std::size_t count) {
+    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in.gcount());
+  };
+  // The signature first: a large file that is not a MIDI file is refused before the rest of it
+  // is read.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size, SIGNATURE_SIZE)));
+  std::size_t got = read_into(bytes.data(), bytes.size());
+  if (got == bytes.size()) {
+    check_signature(bytes.data(), got);
+    bytes.resize(static_cast<std::size_t>(size));
+    got += read_into(bytes.data() + got, bytes.size() - got);
+  }
+  if (got != size) {
+    throw Error("cannot read MIDI file " + name + ": read " + std::to_string(got) + " of " +
                 std::to_string(size) + " bytes");
   }
   return bytes;
@@ -125,10 +146,7 @@ void ByteCursor::cut_off() const {
 }  // namespace detail
 
 MidiHeader read_midi_header(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) throw Error("not a MIDI file (the file is empty)");
-  if (size < 4 || std::memcmp(data, "MThd", 4) != 0) {
-    throw Error("not a MIDI file (no MThd header)");
-  }
+  check_signature(data, size);
   detail::ByteCursor header(data, 0, size, "MIDI header", "");
   header.skip(4);
   const std::uint32_t length = header.u32();

@@ -17,7 +17,8 @@ namespace tessivar {
 inline constexpr std::uintmax_t MAX_MIDI_FILE_SIZE = std::uintmax_t{256} << 20;
 
 // The whole file in memory, read once. Throws Error naming the file when it is missing,
-// unreadable or larger than MAX_MIDI_FILE_SIZE.
+// unreadable or larger than MAX_MIDI_FILE_SIZE, and the header's "not a MIDI file" Error when
+// its first bytes say so, before the rest is read.
 std::vector<std::uint8_t> read_midi_file(const std::filesystem::path& path);
 
 struct MidiHeader {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -177,6 +178,44 @@ TEST(ExtractNotes, KeepsOnlyTheLastStartOfANoteRestartedThousandsOfTimes) {
   t.note_off(1, 60).note_off(0, 62);
   expected.insert(expected.end() - 1, {20000, 60});
   EXPECT_EQ(extract(f).notes, expected);
+}
+
+// Beside the file's bytes, the note list is what a large file costs: whatever the file holds,
+// the list needs no more room than a file of plain notes, eight bytes for every six of the file.
+TEST(ExtractNotes, TheNoteListNeverNeedsMoreRoomThanPlainNotes) {
+  constexpr int NOTES = 30000;
+  struct Case {
+    const char* name;
+    std::function<void(midi::Track&, int)> add;
+  };
+  // Running status throughout, as in the smallest files: three bytes per event.
+  const Case cases[] = {
+      {"plain notes",
+       [](midi::Track& t, int) {
+         t.running(1, {60, 100}).running(0, {60, 0});
+       }},
+      {"every note restarted once",
+       [](midi::Track& t, int) {
+         t.running(1, {60, 100}).running(0, {60, 100}).running(0, {60, 0});
+       }},
+      {"restarted in a chord",
+       [](midi::Track& t, int i) {
+         t.running(1, {40 + i % 3, 100}).running(0, {40 + (i + 1) % 3, 100});
+         t.running(0, {40 + i % 3, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    midi::File f(96);
+    auto& t = f.track().note_on(0, 70, 100).running(0, {70, 0});
+    for (int i = 0; i < NOTES; ++i) c.add(t, i);
+    const std::string bytes = f.bytes();
+    const NoteList list = extract_notes_from_bytes(midi::data(bytes), bytes.size());
+
+    EXPECT_EQ(list.notes.size(), NOTES + 1u);
+    EXPECT_TRUE(std::is_sorted(list.notes.begin(), list.notes.end()));
+    EXPECT_LE(list.notes.capacity() * sizeof(NoteEvent), bytes.size() * 8 / 6 + 64 * 8);
+  }
 }
 
 TEST(ExtractNotes, PassesOnTheTicksPerBeat) {

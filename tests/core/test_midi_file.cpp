@@ -374,5 +374,27 @@ TEST_F(MidiFileOnDisk, RefusesFilesOver256MiBBeforeReadingThem) {
                                              "256 MiB)")));
 }
 
+// Only the first bytes are read before a file that is not a MIDI file is refused.
+TEST_F(MidiFileOnDisk, RefusesAFileThatIsNotMidiBeforeReadingItAll) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::uintmax_t size;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", "", 0, "not a MIDI file (the file is empty)"},
+      {"shorter than the signature", "MTh", 3, "not a MIDI file (no MThd header)"},
+      {"256 MiB of something else", "RIFF", MAX_MIDI_FILE_SIZE, "not a MIDI file (no MThd header)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = dir_ / "not.mid";
+    std::ofstream(path, std::ios::binary) << c.start;
+    std::filesystem::resize_file(path, c.size);  // sparse: nothing more is written
+    EXPECT_THAT([&] { read_midi_file(path); }, ThrowsMessage<Error>(HasSubstr(c.message)));
+  }
+}
+
 }  // namespace
 }  // namespace tessivar
