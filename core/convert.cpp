@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "base/error.h"
+#include "core/arrange.h"
 #include "core/choices.h"
+#include "core/performance.h"
 #include "core/rounding.h"
 
 namespace tessivar {
@@ -152,6 +154,10 @@ songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) 
 
 void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
              const ConversionSettings& cfg) {
+  if (cfg.arrange) {
+    songfile::write_module(uge_path, arrange(read_performance(midi_path), cfg).module);
+    return;
+  }
   songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));
 }
 

@@ -20,7 +20,8 @@ int midi_to_uge(std::int64_t midi_note, std::int64_t octave_shift);
 // Throws Error for an empty note list, a note past the pattern limit or an unknown choice name.
 songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg);
 
-// Reads `midi_path`, converts it and writes the song file to `uge_path`.
+// Reads `midi_path`, converts it (arranged when cfg.arrange) and writes the song file to
+// `uge_path`.
 void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
              const ConversionSettings& cfg);
 

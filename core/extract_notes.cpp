@@ -122,7 +122,7 @@ TrackNotes collect_notes(const std::uint8_t* data, std::size_t size) {
         throw Error("track " + std::to_string(reader.track_number()) + ": time runs past tick " +
                     std::to_string(NoteEvent::MAX_TICK));
       }
-      if (event.kind == MidiEventKind::other) continue;
+      if (!is_note_event(event.kind)) continue;
       // Sounding notes are keyed by note number alone: a note-off on another channel still
       // ends the note.
       std::size_t& slot = sounding[event.note];

@@ -264,8 +264,10 @@ bool MidiReader::next_event(MidiEvent& event) {
     const unsigned type = status & 0xF0u;
     // Program change and channel pressure carry one data byte, the others two.
     const std::uint8_t data2 = (type == 0xC0 || type == 0xD0) ? 0 : data_byte();
-    if (type == 0x80 || type == 0x90) {
-      event.kind = type == 0x90 ? MidiEventKind::note_on : MidiEventKind::note_off;
+    if (type == 0x80 || type == 0x90 || type == 0xB0) {
+      event.kind = type == 0x90   ? MidiEventKind::note_on
+                   : type == 0x80 ? MidiEventKind::note_off
+                                  : MidiEventKind::control;
       event.channel = static_cast<std::uint8_t>(status & 0x0F);
       event.note = data1;
       event.velocity = data2;
@@ -276,7 +278,18 @@ bool MidiReader::next_event(MidiEvent& event) {
   switch (status) {
     case 0xFF: {
       const std::uint8_t type = track_.u8();
-      track_.skip(track_.vlq());
+      const std::uint32_t length = track_.vlq();
+      // Set Tempo: three bytes of microseconds per quarter note; a shorter one is skipped.
+      if (type == 0x51 && length >= 3 && track_.remaining() >= 3) {
+        const std::uint32_t high = track_.u8();
+        const std::uint32_t middle = track_.u8();
+        const std::uint32_t low = track_.u8();
+        event.kind = MidiEventKind::tempo;
+        event.tempo = high << 16 | middle << 8 | low;
+        track_.skip(length - 3);
+        return true;
+      }
+      track_.skip(length);
       // End of Track: whatever follows in the chunk is ignored.
       if (type == 0x2F) in_track_ = false;
       return true;

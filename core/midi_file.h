@@ -7,7 +7,8 @@
 #include <vector>
 
 // A Standard MIDI File reader that yields what note extraction needs: the header and, track by
-// track, every event's delta time and whether it is a note-on or a note-off. Nothing is
+// track, every event's delta time and whether it is a note-on, a note-off, a control change or a
+// tempo change. Nothing is
 // materialised: MidiReader walks the bytes in place, one bounded cursor per chunk, and every
 // failure throws tessivar::Error saying what is wrong and where (a byte offset into the file).
 
@@ -31,14 +32,20 @@ struct MidiHeader {
 // Validates the MThd chunk that must open the file.
 MidiHeader read_midi_header(const std::uint8_t* data, std::size_t size);
 
-enum class MidiEventKind : std::uint8_t { other, note_off, note_on };
+// Note events come first: `kind <= note_on` and `kind != other` tells a note event.
+enum class MidiEventKind : std::uint8_t { other, note_off, note_on, control, tempo };
+
+inline bool is_note_event(MidiEventKind kind) {
+  return kind == MidiEventKind::note_off || kind == MidiEventKind::note_on;
+}
 
 struct MidiEvent {
   std::uint32_t delta = 0;  // ticks since the previous event of the same track
   MidiEventKind kind = MidiEventKind::other;
-  std::uint8_t channel = 0;   // note events only
-  std::uint8_t note = 0;      // note events only, 0..127
-  std::uint8_t velocity = 0;  // note events only, 0..127; a note-on may carry 0
+  std::uint8_t channel = 0;   // note and control events, 0..15
+  std::uint8_t note = 0;      // note events 0..127; a control event's controller number
+  std::uint8_t velocity = 0;  // note events 0..127 (a note-on may carry 0); a control's value
+  std::uint32_t tempo = 0;    // tempo events: microseconds per quarter note
 };
 
 namespace detail {

@@ -24,6 +24,11 @@ struct ConversionSettings {
   std::int64_t p2_volume = 15;
   std::string waveform = "Sine";
   std::string wave_level = "100%";
+  // The arranged conversion (arrange.h) instead of the plain one; the plain one ignores the two
+  // after it.
+  bool arrange = false;
+  bool timer_tempo = false;  // timer ticks for an exact clock, rather than the vertical blank
+  bool arpeggio = false;     // chord notes beyond three voices as 0xy arpeggios
 };
 
 // The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from

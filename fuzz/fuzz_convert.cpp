@@ -45,7 +45,7 @@ std::vector<tessivar::NoteEvent> plain_extraction(const std::uint8_t* data, std:
       now += e.delta;
       if (e.kind == tessivar::MidiEventKind::note_on && e.velocity > 0) {
         start[e.note] = now;
-      } else if (e.kind != tessivar::MidiEventKind::other && start[e.note] >= 0) {
+      } else if (tessivar::is_note_event(e.kind) && start[e.note] >= 0) {
         notes.push_back({start[e.note], e.note});
         start[e.note] = -1;
       }

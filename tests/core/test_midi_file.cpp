@@ -20,11 +20,13 @@ using testing::IsEmpty;
 using testing::ThrowsMessage;
 using namespace std::string_literals;
 
-// One line per event: "t<track> +<delta> on|off <channel> <note> <velocity>" or "... other".
+// One line per event: "t<track> +<delta> on|off|cc <channel> <note> <velocity>",
+// "... tempo <microseconds>" or "... other".
 std::string describe(int track, const MidiEvent& e) {
   std::string text = "t" + std::to_string(track) + " +" + std::to_string(e.delta);
   if (e.kind == MidiEventKind::other) return text + " other";
-  text += e.kind == MidiEventKind::note_on ? " on " : " off ";
+  if (e.kind == MidiEventKind::tempo) return text + " tempo " + std::to_string(e.tempo);
+  text += e.kind == MidiEventKind::note_on ? " on " : e.kind == MidiEventKind::note_off ? " off " : " cc ";
   return text + std::to_string(e.channel) + " " + std::to_string(e.note) + " " +
          std::to_string(e.velocity);
 }
@@ -106,8 +108,8 @@ TEST(MidiReader, ResolvesRunningStatus) {
       .running(2, {67, 1});
   EXPECT_THAT(
       read_all(f.bytes()),
-      ElementsAre("t1 +0 on 0 60 100", "t1 +0 on 0 64 90", "t1 +48 on 0 60 0", "t1 +0 other",
-                  "t1 +1 other", "t1 +0 off 2 64 0", "t1 +2 off 2 67 1", "t1 +0 other"));
+      ElementsAre("t1 +0 on 0 60 100", "t1 +0 on 0 64 90", "t1 +48 on 0 60 0", "t1 +0 cc 0 7 100",
+                  "t1 +1 cc 0 10 64", "t1 +0 off 2 64 0", "t1 +2 off 2 67 1", "t1 +0 other"));
 }
 
 TEST(MidiReader, StepsOverMetaAndSysExByTheirLengths) {
@@ -124,7 +126,8 @@ TEST(MidiReader, StepsOverMetaAndSysExByTheirLengths) {
       .meta(7, 0x7F, "")
       .note_on(8, 72, 1);
   EXPECT_THAT(read_all(f.bytes()),
-              ElementsAre("t1 +3 other", "t1 +4 other", "t1 +5 other", "t1 +6 other", "t1 +7 other",
+              ElementsAre("t1 +3 other", "t1 +4 tempo 500000", "t1 +5 other", "t1 +6 other",
+                          "t1 +7 other",
                           "t1 +8 on 0 72 1", "t1 +0 other"));
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+// What a conversion kept and what it changed, per channel, for the command line's --report and
+// the window. Both conversions fill it: the plain one (fixed pitch bands, one speed) and the
+// arranged one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "songfile/module.h"
+
+namespace tessivar {
+
+struct ChannelReport {
+  std::int64_t kept = 0;            // notes written to the channel
+  std::int64_t folded = 0;          // of those, moved by octaves into the channel's range
+  std::int64_t dropped_row = 0;     // lost to another note of the channel in the same row
+  std::int64_t delayed = 0;         // placed off the row with a note delay
+  std::int64_t moved = 0;           // placed more than one driver tick from their time
+  std::int64_t cut = 0;             // ended with a note cut
+};
+
+struct ConversionReport {
+  bool arranged = false;
+  std::array<ChannelReport, songfile::CHANNEL_COUNT> channels;  // Pulse 1, Pulse 2, Wave, Noise
+  std::int64_t notes = 0;        // pitched notes in the file
+  std::int64_t drum_hits = 0;    // notes on MIDI channel 10
+  std::int64_t dropped_voices = 0;   // pitched notes beyond three at once
+  std::int64_t drums_on_pitched = 0;  // drum hits written to a pulse or wave channel
+  std::int64_t arpeggios = 0;    // chord notes written as arpeggios
+  // Tempo: the file's (averaged over its length) and the song's as the driver plays it.
+  double midi_bpm = 0;
+  double song_bpm = 0;
+  double tempo_error_percent = 0;  // song against file, signed
+  double max_drift_ticks = 0;      // the largest distance of a row from its time
+  int rows_per_beat = 4;
+  std::int64_t ticks_per_row = 0;  // the starting speed
+  std::int64_t speed_changes = 0;  // Fxx effects written
+  bool timer_tempo = false;
+  std::int64_t timer_divider = 0;
+  double clock_hz = 0;
+  std::size_t patterns = 0;        // stored patterns
+  std::size_t orders = 0;          // order list length
+  std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
+};
+
+// One line, e.g. "arranged: 1234 of 1300 notes kept (3 folded), 96 of 100 drum hits; 120.0 BPM
+// as 120.1 (+0.1%), 4 rows per beat".
+std::string report_line(const ConversionReport& report);
+
+// Several lines: the line above, then a line per channel, the tempo and the drums.
+std::string report_text(const ConversionReport& report);
+
+}  // namespace tessivar

@@ -1,0 +1,125 @@
+// Plays arranged songs as the driver plays them and scores them against their MIDI files: the
+// generated pieces, and every file in TESSIVAR_MIDI_DIR (or the folder given) that converts.
+//
+//   arrangement_quality [--check] [--plain] [folder]
+//
+// --check fails (exit 1) when the median or worst file falls below the figures the arranged
+// conversion is held to; --plain scores the plain conversion instead, for comparison.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/conversion.h"
+#include "base/error.h"
+#include "core/midi_file.h"
+#include "quality/heard.h"
+#include "quality/pieces.h"
+#include "quality/score.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 1;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double worst(const std::vector<double>& v) {
+  return v.empty() ? 1 : *std::min_element(v.begin(), v.end());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool check = false;
+  bool plain = false;
+  std::string folder;
+  if (const char* dir = std::getenv("TESSIVAR_MIDI_DIR")) folder = dir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--check") == 0) {
+      check = true;
+    } else if (std::strcmp(argv[i], "--plain") == 0) {
+      plain = true;
+    } else {
+      folder = argv[i];
+    }
+  }
+
+  std::vector<std::pair<std::string, std::string>> inputs = quality::generated_pieces();
+  if (!folder.empty()) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.path().extension() == ".mid") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      const auto bytes = tessivar::read_midi_file(file);
+      inputs.emplace_back(file.filename().string(), std::string(bytes.begin(), bytes.end()));
+    }
+  }
+
+  tessivar::ConversionSettings cfg;
+  cfg.arrange = !plain;
+  const std::array<std::int64_t, 3> shifts = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
+  std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
+  std::int64_t drums_on_pitched = 0;
+  std::printf("%-44s %6s %6s %6s %6s %6s %6s %6s %5s\n", "file", "notes", "recall", "limit",
+              "ratio", "prec", "whole", "drums", "rpb");
+  for (const auto& [name, bytes] : inputs) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    tessivar::Conversion conversion;
+    tessivar::Performance performance;
+    try {
+      conversion = tessivar::convert_midi(data, bytes.size(), cfg);
+      performance = tessivar::read_performance(data, bytes.size());
+    } catch (const tessivar::Error& e) {
+      std::printf("%-44s refused: %s\n", name.c_str(), e.what());
+      continue;
+    }
+    const quality::Score s =
+        quality::score(performance, quality::play(conversion.module), shifts);
+    if (s.notes > 0) {
+      onset_ratio.push_back(s.onset_ratio());
+      precision.push_back(s.onset_precision());
+      whole_ratio.push_back(s.whole_ratio());
+    }
+    if (s.drums > 0) drum_recall.push_back(s.drum_recall());
+    drums_on_pitched += s.drums_on_pitched;
+    std::printf("%-44s %6lld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %5d\n", name.c_str(),
+                static_cast<long long>(s.notes), s.onset_recall(),
+                s.notes ? s.onset_limit / static_cast<double>(s.notes) : 1.0, s.onset_ratio(),
+                s.onset_precision(), s.whole_ratio(), s.drum_recall(),
+                conversion.report.rows_per_beat);
+  }
+  const double med_onset = median(onset_ratio), worst_onset = worst(onset_ratio);
+  const double med_precision = median(precision), med_whole = median(whole_ratio);
+  const double med_drums = median(drum_recall), worst_drums = worst(drum_recall);
+  std::printf(
+      "\nonset recall / limit: median %.3f, worst %.3f\nonset precision: median %.3f\n"
+      "onset-and-offset recall / limit: median %.3f\npercussion recall: median %.3f, worst "
+      "%.3f\ndrum hits on pitched channels: %lld\n",
+      med_onset, worst_onset, med_precision, med_whole, med_drums, worst_drums,
+      static_cast<long long>(drums_on_pitched));
+  if (!check) return 0;
+  bool ok = true;
+  const auto require = [&](bool pass, const char* what) {
+    if (!pass) std::printf("FAILED: %s\n", what);
+    ok = ok && pass;
+  };
+  require(med_onset >= 0.97, "median onset recall at least 0.97 of the limit");
+  require(worst_onset >= 0.85, "worst onset recall at least 0.85 of the limit");
+  require(med_precision >= 0.98, "median onset precision at least 0.98");
+  require(med_whole >= 0.85, "median onset-and-offset recall at least 0.85 of the limit");
+  require(med_drums >= 0.95, "median percussion recall at least 0.95");
+  require(worst_drums >= 0.90, "worst percussion recall at least 0.90");
+  require(drums_on_pitched == 0, "no drum hit on a pitched channel");
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Short MIDI pieces of the kinds real files bring: a drum groove, triplets, swing, tempo changes
+// and rubato, an unquantised performance, pedal notes, dense chords and fast runs.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quality {
+
+std::vector<std::pair<std::string, std::string>> generated_pieces();  // name, MIDI bytes
+
+}  // namespace quality

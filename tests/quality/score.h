@@ -1,0 +1,37 @@
+#pragma once
+
+// Scores a song as heard against the MIDI file's notes in seconds, as note transcription is
+// scored: an onset matches within 50 ms at the same pitch (after undoing the channel's octave
+// shift), an offset within 50 ms or a fifth of the note's length.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/performance.h"
+#include "quality/heard.h"
+
+namespace quality {
+
+struct Score {
+  std::int64_t notes = 0;          // pitched notes in the file
+  std::int64_t heard = 0;          // pitched notes the song plays
+  std::int64_t onsets_matched = 0;
+  std::int64_t whole_matched = 0;  // onset and offset
+  double onset_limit = 0;          // most onsets three channels keep on a sixteenth grid
+  double whole_limit = 0;          // most notes three one-note channels hold whole
+  std::int64_t drums = 0;  // drum onsets: hits on one tick count once
+  std::int64_t drums_matched = 0;
+  std::int64_t drums_on_pitched = 0;  // heard pitched notes that only a drum hit explains
+
+  double onset_recall() const { return notes ? double(onsets_matched) / double(notes) : 1; }
+  double onset_precision() const { return heard ? double(onsets_matched) / double(heard) : 1; }
+  double onset_ratio() const { return onset_limit > 0 ? double(onsets_matched) / onset_limit : 1; }
+  double whole_ratio() const { return whole_limit > 0 ? double(whole_matched) / whole_limit : 1; }
+  double drum_recall() const { return drums ? double(drums_matched) / double(drums) : 1; }
+};
+
+Score score(const tessivar::Performance& performance, const std::vector<HeardNote>& heard,
+            const std::array<std::int64_t, 3>& octave_shifts);
+
+}  // namespace quality
