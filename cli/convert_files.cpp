@@ -1,13 +1,15 @@
 #include "cli/convert_files.h"
 
 #include <exception>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "base/error.h"
+#include "core/conversion.h"
 #include "core/convert.h"
-#include "core/extract_notes.h"
 #include "core/fields.h"
+#include "core/report.h"
 #include "player/render.h"
 #include "player/wav.h"
 
@@ -71,14 +73,21 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
         fs::create_directories(folder, ec);
         if (ec) throw Error("cannot create folder " + folder.u8string() + ": " + ec.message());
       }
-      convert(fs::u8path(input), target, settings);
+      // The report and the sound need the song in memory; otherwise convert() writes it.
+      std::optional<Conversion> conversion;
+      if (job.report || job.wav) {
+        conversion = convert_midi(fs::u8path(input), settings);
+        songfile::write_module(target, conversion->module);
+      } else {
+        convert(fs::u8path(input), target, settings);
+      }
       written.insert(id);
       if (!job.quiet) out << input << " \u2192 " << target.u8string() << "\n";
+      if (job.report) out << report_text(conversion->report);
       if (job.wav) {
-        const songfile::Module module =
-            songfile::to_module(build_song(extract_notes(fs::u8path(input)), settings));
         const player::RenderOptions sound;
-        player::write_wav(fs::u8path(*job.wav), player::render(module, sound), sound.sample_rate);
+        player::write_wav(fs::u8path(*job.wav), player::render(conversion->module, sound),
+                          sound.sample_rate);
         if (!job.quiet) out << input << " \u2192 " << *job.wav << "\n";
       }
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@ struct Job {
   std::optional<std::string> wav;     // --wav: the song rendered as sound, for a single input
   ConversionSettings settings;
   bool quiet = false;
+  bool report = false;  // print each conversion's report after its line
 };
 
 // Converts every input in turn; a failure is reported on `err` and the next input still runs.

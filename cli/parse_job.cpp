@@ -85,6 +85,19 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   app.add_option("--wave-level", job.settings.wave_level, "Wave output level: " + levels)
       ->capture_default_str();
 
+  auto* arrange = app.add_flag("--arrange", job.settings.arrange,
+                               "Arrange: follow the tempo map, cut notes where they end, drums on "
+                               "Noise, velocities as volumes, voices instead of pitch bands");
+  app.add_flag("--timer-tempo", job.settings.timer_tempo,
+               "With --arrange: timer ticks for an exact tempo instead of the vertical blank")
+      ->needs(arrange);
+  app.add_flag("--arpeggio", job.settings.arpeggio,
+               "With --arrange: chord notes beyond three voices as 0xy arpeggios")
+      ->needs(arrange);
+  app.add_flag("--report", job.report,
+               "Print per channel the notes kept, dropped, folded and moved, the tempo and the "
+               "drums");
+
   try {
     // CLI11 takes the arguments last first.
     app.parse(std::vector<std::string>(args.rbegin(), args.rend()));

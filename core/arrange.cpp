@@ -6,10 +6,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/error.h"
 #include "core/choices.h"
 #include "core/convert.h"
 #include "core/drums.h"
-#include "base/error.h"
 #include "core/instruments.h"
 #include "core/row_timing.h"
 #include "core/voices.h"
@@ -71,7 +71,8 @@ void store_patterns(songfile::Module& module,
       std::uint64_t hash = 0xcbf29ce484222325;
       for (const Cell& cell : pattern) {
         const std::uint64_t word = std::uint64_t{cell.note} | std::uint64_t{cell.instrument} << 8 |
-                                   std::uint64_t(cell.effect) << 16 | std::uint64_t{cell.param} << 24;
+                                   std::uint64_t(cell.effect) << 16 |
+                                   std::uint64_t{cell.param} << 24;
         hash = (hash ^ word) * 0x100000001b3;
       }
       auto& candidates = seen[hash];
@@ -213,16 +214,25 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
         }
       }
       if (v.off >= next_on) continue;
-      const RowTiming::Place end =
-          timing.place(static_cast<double>(v.off) / timing.clock.hz);
+      const RowTiming::Place end = timing.place(static_cast<double>(v.off) / timing.clock.hz);
       if (end.row >= padded) continue;
-      Cell& cell = columns[c][end.row];
+      // The cut goes in the row the note ends in; when that cell holds the next note (a
+      // delayed one), on the last tick of the row before, if that is nearer than the delay.
+      std::size_t cut_row = end.row;
       std::int64_t at = end.delay;
-      if (end.row == v.row) {
+      if (columns[c][end.row].note != songfile::EMPTY_NOTE && end.row > v.row) {
+        const std::int64_t late = notes[i + 1].delay - end.delay;
+        if (end.delay + 1 >= late) continue;
+        cut_row = end.row - 1;
+        at = timing.speed(cut_row) - 1;
+      }
+      Cell& cell = columns[c][cut_row];
+      if (cut_row == v.row) {
         if (v.delay > 0 || v.arpeggio != 0) continue;  // the note's own cell holds its effect
         at = std::max<std::int64_t>(at, 1);
-        if (at >= timing.speed(end.row)) continue;
-      } else if (cell.note != songfile::EMPTY_NOTE || (has_effect(cell) && cell.effect != Effect::arpeggio)) {
+        if (at >= timing.speed(cut_row)) continue;
+      } else if (cell.note != songfile::EMPTY_NOTE ||
+                 (has_effect(cell) && cell.effect != Effect::arpeggio)) {
         continue;
       }
       cell.effect = Effect::note_cut;

@@ -71,13 +71,14 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
     if (n.start_tick % unit != 0) ++ch.moved;
   }
   for (std::size_t d = 0; d < DRUM_COUNT; ++d) {
-    if (drums[d] > 0) report.drums.emplace_back(std::string(drum_name(static_cast<Drum>(d))), drums[d]);
+    if (drums[d] > 0)
+      report.drums.emplace_back(std::string(drum_name(static_cast<Drum>(d))), drums[d]);
   }
   // One speed: a sixteenth lasts ticks_per_row vertical blanks.
   std::int64_t last = 0;
   for (const PerformedNote& n : performance.notes) last = std::max(last, n.end_tick);
-  const double beats = std::max(1.0, static_cast<double>(last) / static_cast<double>(
-                                                                      performance.tempo.ticks_per_beat()));
+  const double beats = std::max(
+      1.0, static_cast<double>(last) / static_cast<double>(performance.tempo.ticks_per_beat()));
   const double midi_seconds =
       performance.tempo.seconds(beats * static_cast<double>(performance.tempo.ticks_per_beat()));
   report.midi_bpm = beats * 60.0 / midi_seconds;

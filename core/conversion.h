@@ -2,9 +2,11 @@
 
 // The conversion in memory, for the window and its preview:
 //
-//   Conversion result = convert_midi(bytes.data(), bytes.size(), cfg);   // or convert_midi(path, cfg)
-//   result.module   // exactly the song convert() writes for these settings: the plain conversion,
-//                   // or the arranged one when cfg.arrange (songfile::module_bytes gives its bytes)
+//   Conversion result = convert_midi(bytes.data(), bytes.size(), cfg);   // or convert_midi(path,
+//   cfg) result.module   // exactly the song convert() writes for these settings: the plain
+//   conversion,
+//                   // or the arranged one when cfg.arrange (songfile::module_bytes gives its
+//                   bytes)
 //   result.report   // per channel what was kept, dropped, folded, delayed and cut; the tempo;
 //                   // the drums (report.h: report_line() for one line, report_text() for all)
 //

@@ -26,7 +26,9 @@ constexpr std::array<Piece, DRUM_COUNT> KIT = {{
     {"High tom", 4, 34, 1, 0},
 }};
 
-const Piece& piece(Drum drum) { return KIT[static_cast<std::size_t>(drum)]; }
+const Piece& piece(Drum drum) {
+  return KIT[static_cast<std::size_t>(drum)];
+}
 
 }  // namespace
 
@@ -64,11 +66,17 @@ Drum drum_for(int midi_note) {
   }
 }
 
-std::string_view drum_name(Drum drum) { return piece(drum).name; }
+std::string_view drum_name(Drum drum) {
+  return piece(drum).name;
+}
 
-int drum_priority(Drum drum) { return piece(drum).priority; }
+int drum_priority(Drum drum) {
+  return piece(drum).priority;
+}
 
-std::uint8_t drum_note(Drum drum) { return piece(drum).note; }
+std::uint8_t drum_note(Drum drum) {
+  return piece(drum).note;
+}
 
 songfile::Instrument drum_instrument(Drum drum, std::int64_t volume) {
   const Piece& p = piece(drum);

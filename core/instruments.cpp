@@ -69,7 +69,8 @@ void build_wave_bank(songfile::InstrumentBank& bank) {
 
 void DrumBank::build(songfile::InstrumentBank& bank) {
   std::size_t count = 0;
-  for (std::size_t d = 0; d < DRUM_COUNT; ++d) count += (used_[d][0] ? 1 : 0) + (used_[d][1] ? 1 : 0);
+  for (std::size_t d = 0; d < DRUM_COUNT; ++d)
+    count += (used_[d][0] ? 1 : 0) + (used_[d][1] ? 1 : 0);
   // Sixteen would not fit: soft hits then share the loud instruments.
   const bool soft_kept = count <= songfile::BANK_SIZE;
   std::size_t next = 0;

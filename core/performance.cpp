@@ -90,11 +90,10 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
       }
     }
     // Unended pitched notes and empty ones go.
-    notes.erase(std::remove_if(notes.begin() + static_cast<std::ptrdiff_t>(first), notes.end(),
-                               [](const PerformedNote& n) {
-                                 return n.end_tick < 0 || n.velocity == 0;
-                               }),
-                notes.end());
+    notes.erase(
+        std::remove_if(notes.begin() + static_cast<std::ptrdiff_t>(first), notes.end(),
+                       [](const PerformedNote& n) { return n.end_tick < 0 || n.velocity == 0; }),
+        notes.end());
     if (notes.size() > first) track_starts.push_back(first);
   }
 

@@ -39,8 +39,8 @@ struct ControlChange {
 struct Performance {
   std::int64_t ticks_per_beat = 0;  // as the header gives it (time code converted at 120 BPM)
   TempoMap tempo;
-  std::vector<PerformedNote> notes;       // sorted by start tick, then pitch
-  std::vector<ControlChange> controls;    // CC7 and CC11 only, sorted by tick (stable)
+  std::vector<PerformedNote> notes;     // sorted by start tick, then pitch
+  std::vector<ControlChange> controls;  // CC7 and CC11 only, sorted by tick (stable)
 };
 
 // Reads a Standard MIDI File. A note ends at the next note-off (or note-on with velocity 0) of

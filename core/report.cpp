@@ -14,7 +14,9 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
-std::string count(std::int64_t n) { return std::to_string(n); }
+std::string count(std::int64_t n) {
+  return std::to_string(n);
+}
 
 }  // namespace
 
@@ -47,12 +49,13 @@ std::string report_text(const ConversionReport& r) {
   }
   text += "  dropped: " + count(r.dropped_voices) + " notes beyond three voices";
   if (r.arpeggios > 0) text += ", " + count(r.arpeggios) + " played as arpeggios";
-  text += "\n  tempo: " + format("%.3f", r.midi_bpm) + " BPM in the file, " +
-          format("%.3f", r.song_bpm) + " as played (" + format("%+.3f", r.tempo_error_percent) +
-          "%), largest drift " + format("%.2f", r.max_drift_ticks) + " ticks; " +
-          count(r.ticks_per_row) + " ticks per row at " + format("%.4f", r.clock_hz) + " Hz" +
-          (r.timer_tempo ? " (timer, divider " + count(r.timer_divider) + ")" : " (vertical blank)") +
-          ", " + count(r.speed_changes) + " speed changes\n";
+  text +=
+      "\n  tempo: " + format("%.3f", r.midi_bpm) + " BPM in the file, " +
+      format("%.3f", r.song_bpm) + " as played (" + format("%+.3f", r.tempo_error_percent) +
+      "%), largest drift " + format("%.2f", r.max_drift_ticks) + " ticks; " +
+      count(r.ticks_per_row) + " ticks per row at " + format("%.4f", r.clock_hz) + " Hz" +
+      (r.timer_tempo ? " (timer, divider " + count(r.timer_divider) + ")" : " (vertical blank)") +
+      ", " + count(r.speed_changes) + " speed changes\n";
   text += "  drums: " + count(r.drum_hits) + " hits in the file";
   for (const auto& [name, hits] : r.drums) text += ", " + name + " " + count(hits);
   text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +

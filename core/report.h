@@ -14,22 +14,22 @@
 namespace tessivar {
 
 struct ChannelReport {
-  std::int64_t kept = 0;            // notes written to the channel
-  std::int64_t folded = 0;          // of those, moved by octaves into the channel's range
-  std::int64_t dropped_row = 0;     // lost to another note of the channel in the same row
-  std::int64_t delayed = 0;         // placed off the row with a note delay
-  std::int64_t moved = 0;           // placed more than one driver tick from their time
-  std::int64_t cut = 0;             // ended with a note cut
+  std::int64_t kept = 0;         // notes written to the channel
+  std::int64_t folded = 0;       // of those, moved by octaves into the channel's range
+  std::int64_t dropped_row = 0;  // lost to another note of the channel in the same row
+  std::int64_t delayed = 0;      // placed off the row with a note delay
+  std::int64_t moved = 0;        // placed more than one driver tick from their time
+  std::int64_t cut = 0;          // ended with a note cut
 };
 
 struct ConversionReport {
   bool arranged = false;
   std::array<ChannelReport, songfile::CHANNEL_COUNT> channels;  // Pulse 1, Pulse 2, Wave, Noise
-  std::int64_t notes = 0;        // pitched notes in the file
-  std::int64_t drum_hits = 0;    // notes on MIDI channel 10
-  std::int64_t dropped_voices = 0;   // pitched notes beyond three at once
+  std::int64_t notes = 0;                                       // pitched notes in the file
+  std::int64_t drum_hits = 0;                                   // notes on MIDI channel 10
+  std::int64_t dropped_voices = 0;    // pitched notes beyond three at once
   std::int64_t drums_on_pitched = 0;  // drum hits written to a pulse or wave channel
-  std::int64_t arpeggios = 0;    // chord notes written as arpeggios
+  std::int64_t arpeggios = 0;         // chord notes written as arpeggios
   // Tempo: the file's (averaged over its length) and the song's as the driver plays it.
   double midi_bpm = 0;
   double song_bpm = 0;
@@ -41,8 +41,8 @@ struct ConversionReport {
   bool timer_tempo = false;
   std::int64_t timer_divider = 0;
   double clock_hz = 0;
-  std::size_t patterns = 0;        // stored patterns
-  std::size_t orders = 0;          // order list length
+  std::size_t patterns = 0;                                 // stored patterns
+  std::size_t orders = 0;                                   // order list length
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
 };
 

@@ -15,7 +15,7 @@
 namespace tessivar {
 
 inline constexpr double VBLANK_HZ = 59.7275;
-inline constexpr std::int64_t MAX_SPEED = 255;  // the largest Fxx
+inline constexpr std::int64_t MAX_SPEED = 255;       // the largest Fxx
 inline constexpr std::int64_t MAX_START_SPEED = 20;  // the tracker's own ticks-per-row range
 
 struct DriverClock {

@@ -7,7 +7,8 @@ namespace tessivar {
 TempoMap::TempoMap(std::int64_t ticks_per_beat, std::vector<TempoChange> changes)
     : ticks_per_beat_(ticks_per_beat > 0 ? ticks_per_beat : 96) {
   for (TempoChange& change : changes) {
-    if (change.microseconds_per_beat == 0) change.microseconds_per_beat = DEFAULT_MICROSECONDS_PER_BEAT;
+    if (change.microseconds_per_beat == 0)
+      change.microseconds_per_beat = DEFAULT_MICROSECONDS_PER_BEAT;
   }
   // Stable: of several changes at one tick, the one read last stays in force.
   std::stable_sort(changes.begin(), changes.end(),

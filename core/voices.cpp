@@ -28,12 +28,10 @@ struct ChannelState {
 double channel_cost(const Onset& onset, const ChannelState& state, const PitchRange& range) {
   double cost = 0;
   if (onset.pitch < range.low || onset.pitch > range.high) cost += 8;
-  if (state.used) {
-    if (state.off > onset.on) cost += 4;  // cuts a note that still sounds
-    if (state.track != onset.track) cost += 0.5;
-    cost += std::abs(onset.pitch - state.pitch) / 24.0;
-  }
-  return cost;
+  if (!state.used) return cost + 1;     // a line keeps to the channel it started on
+  if (state.off > onset.on) cost += 4;  // cuts a note that still sounds
+  if (state.track != onset.track) cost += 0.5;
+  return cost + std::abs(onset.pitch - state.pitch) / 24.0;
 }
 
 // Onsets of one row: duplicates of a pitch merged, then at most three kept (top, bottom and the

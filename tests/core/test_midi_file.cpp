@@ -26,7 +26,9 @@ std::string describe(int track, const MidiEvent& e) {
   std::string text = "t" + std::to_string(track) + " +" + std::to_string(e.delta);
   if (e.kind == MidiEventKind::other) return text + " other";
   if (e.kind == MidiEventKind::tempo) return text + " tempo " + std::to_string(e.tempo);
-  text += e.kind == MidiEventKind::note_on ? " on " : e.kind == MidiEventKind::note_off ? " off " : " cc ";
+  text += e.kind == MidiEventKind::note_on    ? " on "
+          : e.kind == MidiEventKind::note_off ? " off "
+                                              : " cc ";
   return text + std::to_string(e.channel) + " " + std::to_string(e.note) + " " +
          std::to_string(e.velocity);
 }
@@ -127,8 +129,7 @@ TEST(MidiReader, StepsOverMetaAndSysExByTheirLengths) {
       .note_on(8, 72, 1);
   EXPECT_THAT(read_all(f.bytes()),
               ElementsAre("t1 +3 other", "t1 +4 tempo 500000", "t1 +5 other", "t1 +6 other",
-                          "t1 +7 other",
-                          "t1 +8 on 0 72 1", "t1 +0 other"));
+                          "t1 +7 other", "t1 +8 on 0 72 1", "t1 +0 other"));
 }
 
 TEST(MidiReader, ReadsVariableLengthQuantitiesUpToFourBytes) {

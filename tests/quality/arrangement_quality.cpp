@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/conversion.h"
 #include "base/error.h"
+#include "core/conversion.h"
 #include "core/midi_file.h"
 #include "quality/heard.h"
 #include "quality/pieces.h"
@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
       std::printf("%-44s refused: %s\n", name.c_str(), e.what());
       continue;
     }
-    const quality::Score s =
-        quality::score(performance, quality::play(conversion.module), shifts);
+    const quality::Score s = quality::score(performance, quality::play(conversion.module), shifts);
     if (s.notes > 0) {
       onset_ratio.push_back(s.onset_ratio());
       precision.push_back(s.onset_precision());

@@ -8,8 +8,8 @@ using tessivar::songfile::Cell;
 using tessivar::songfile::Effect;
 
 std::vector<HeardNote> play(const tessivar::songfile::Module& module) {
-  const double hz = module.timer_tempo ? 4096.0 / (256.0 - static_cast<double>(module.timer_divider))
-                                       : 59.7275;
+  const double hz =
+      module.timer_tempo ? 4096.0 / (256.0 - static_cast<double>(module.timer_divider)) : 59.7275;
   std::vector<HeardNote> heard;
   std::array<long, 4> sounding{-1, -1, -1, -1};  // index into heard
   std::array<bool, 4> silenced{};                // after a cut, until an instrument is given

@@ -23,7 +23,8 @@ struct Score {
   };
   std::vector<Event> events;
 
-  void note(std::int64_t start, std::int64_t length, int pitch, int velocity = 100, int channel = 0) {
+  void note(std::int64_t start, std::int64_t length, int pitch, int velocity = 100,
+            int channel = 0) {
     events.push_back({start, 1, 0x90 | channel, pitch, velocity});
     events.push_back({start + std::max<std::int64_t>(1, length), 0, 0x80 | channel, pitch, 0});
   }
@@ -78,7 +79,8 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
         s.note(b + beat * q, q / 2, 36 + SCALE[(bar + beat) % 5], 100, 1);
         if (beat % 2 == 1) s.note(b + beat * q + q * 3 / 4, q / 4, 36, 90, 9);
       }
-      for (int e = 0; e < 8; ++e) s.note(b + e * q / 2, q / 2 - 8, 72 + SCALE[(bar * 3 + e) % 8], 90);
+      for (int e = 0; e < 8; ++e)
+        s.note(b + e * q / 2, q / 2 - 8, 72 + SCALE[(bar * 3 + e) % 8], 90);
     }
     pieces.emplace_back("groove", single(q, s));
   }
@@ -88,7 +90,8 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
     s.tempo(0, 100);
     for (int beat = 0; beat < 32; ++beat) {
       s.note(beat * q, q - 10, 48 + SCALE[beat % 4]);
-      for (int t = 0; t < 3; ++t) s.note(beat * q + t * q / 3, q / 3 - 5, 67 + SCALE[(beat + t) % 7], 90);
+      for (int t = 0; t < 3; ++t)
+        s.note(beat * q + t * q / 3, q / 3 - 5, 67 + SCALE[(beat + t) % 7], 90);
     }
     pieces.emplace_back("triplets", single(q, s));
   }
@@ -126,9 +129,11 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
       const std::int64_t start = std::max(0, e * q / 2 + jitter(random));
       s.note(start, q / 2 - 40 + jitter(random), 64 + SCALE[(e * 5) % 10], velocity(random));
       if (e % 2 == 0) {
-        s.note(std::max(0, e * q / 2 + jitter(random)), q - 60, 45 + SCALE[(e / 2) % 6], velocity(random));
+        s.note(std::max(0, e * q / 2 + jitter(random)), q - 60, 45 + SCALE[(e / 2) % 6],
+               velocity(random));
       }
-      if (e % 4 == 1) s.note(std::max(0, e * q / 2 + jitter(random)), q, 57 + SCALE[e % 4], velocity(random));
+      if (e % 4 == 1)
+        s.note(std::max(0, e * q / 2 + jitter(random)), q, 57 + SCALE[e % 4], velocity(random));
     }
     pieces.emplace_back("unquantised", single(q, s));
   }

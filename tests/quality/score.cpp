@@ -116,14 +116,16 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
       if (!n.is_drum()) rows[(n.start_tick + unit / 2) / unit].insert(n.pitch);
     }
     double limit = 0;
-    for (const auto& [row, pitches] : rows) limit += static_cast<double>(std::min<std::size_t>(3, pitches.size()));
+    for (const auto& [row, pitches] : rows)
+      limit += static_cast<double>(std::min<std::size_t>(3, pitches.size()));
     s.onset_limit = limit;
   }
   // The whole-note limit: interval scheduling on three machines, earliest end first, each note
   // on the channel free latest before it.
   {
     std::vector<Ref> sorted = refs;
-    std::sort(sorted.begin(), sorted.end(), [](const Ref& a, const Ref& b) { return a.end < b.end; });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Ref& a, const Ref& b) { return a.end < b.end; });
     std::multiset<double> free_at = {-1e9, -1e9, -1e9};
     double held = 0;
     for (const Ref& r : sorted) {

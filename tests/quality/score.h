@@ -14,13 +14,13 @@
 namespace quality {
 
 struct Score {
-  std::int64_t notes = 0;          // pitched notes in the file
-  std::int64_t heard = 0;          // pitched notes the song plays
+  std::int64_t notes = 0;  // pitched notes in the file
+  std::int64_t heard = 0;  // pitched notes the song plays
   std::int64_t onsets_matched = 0;
   std::int64_t whole_matched = 0;  // onset and offset
   double onset_limit = 0;          // most onsets three channels keep on a sixteenth grid
   double whole_limit = 0;          // most notes three one-note channels hold whole
-  std::int64_t drums = 0;  // drum onsets: hits on one tick count once
+  std::int64_t drums = 0;          // drum onsets: hits on one tick count once
   std::int64_t drums_matched = 0;
   std::int64_t drums_on_pitched = 0;  // heard pitched notes that only a drum hit explains
 
