@@ -61,8 +61,12 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
-      const auto bytes = tessivar::read_midi_file(file);
-      inputs.emplace_back(file.filename().string(), std::string(bytes.begin(), bytes.end()));
+      try {
+        const auto bytes = tessivar::read_midi_file(file);
+        inputs.emplace_back(file.filename().string(), std::string(bytes.begin(), bytes.end()));
+      } catch (const tessivar::Error& e) {
+        std::printf("%-44s refused: %s\n", file.filename().string().c_str(), e.what());
+      }
     }
   }
 
