@@ -12,6 +12,7 @@
 #include "core/report.h"
 #include "player/render.h"
 #include "player/wav.h"
+#include "songfile/song.h"
 
 namespace tessivar::cli {
 
@@ -40,13 +41,15 @@ fs::path output_for(const Job& job, const std::string& base) {
   return is_folder ? target / fs::u8path(file) : target;
 }
 
-// Two spellings of one file ("out/a.uge", "./out/../out/a.uge") must compare equal.
+// The file a song written to `path` lands in, one spelling for each: links are followed as the
+// writer follows them, and "out/a.uge" and "./out/../out/a.uge" compare equal.
 fs::path identity(const fs::path& path) {
-  // Absolute first: a relative path none of which exists yet would come back unchanged.
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  const fs::path file = songfile::resolve_links(path, ec);
+  // Absolute first: a relative path none of which exists yet would come back unchanged.
+  const fs::path absolute = fs::absolute(file, ec);
   fs::path canonical = fs::weakly_canonical(absolute, ec);
-  return ec ? absolute : canonical;
+  return ec ? absolute.lexically_normal() : canonical;
 }
 
 }  // namespace
@@ -82,7 +85,12 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
         convert(fs::u8path(input), target, settings);
       }
       written.insert(id);
-      if (!job.quiet) out << input << " \u2192 " << target.u8string() << "\n";
+      if (!job.quiet) {
+        out << input << " \u2192 " << target.u8string() << "\n";
+        for (const std::string& warning : tracker_warnings(settings)) {
+          err << input << ": warning: " << warning << "\n";
+        }
+      }
       if (job.report) out << report_text(conversion->report);
       if (job.wav) {
         const player::RenderOptions sound;

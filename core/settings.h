@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessivar {
 
@@ -34,5 +35,10 @@ struct ConversionSettings {
 // The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from
 // `p2_threshold` up to it, Wave below. Throws Error unless Pulse 2's is the lower one.
 void check_thresholds(std::int64_t p1_threshold, std::int64_t p2_threshold);
+
+// What the song file holds but the tracker cannot: ticks per row outside 1 to 20, a pulse volume
+// above the Game Boy's 4 bits. The plain conversion still writes such values as given; these are
+// the messages that say so, one per value, in the order of the fields.
+std::vector<std::string> tracker_warnings(const ConversionSettings& cfg);
 
 }  // namespace tessivar

@@ -120,6 +120,10 @@ TEST_F(Cli, OptionsReachTheSong) {
                         "25%"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "in.mid \u2192 custom.uge\n");
+  // Written as given all the same.
+  EXPECT_EQ(r.err,
+            "in.mid: warning: ticks per row 300 is outside the tracker's 1 to 20\n"
+            "in.mid: warning: Pulse 2 volume 200 is above 15, the Game Boy plays volume 8\n");
   const std::string song = read_file(dir_ / "custom.uge");
   ASSERT_EQ(song.size(), 68102u);
   EXPECT_EQ(shortstr_at(song, 4), "Caf?");
@@ -189,6 +193,52 @@ TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("would overwrite the input"));
   EXPECT_EQ(read_file(dir_ / "a.mid").substr(0, 4), "MThd");
+}
+
+// The song goes where a link points, so the check follows links the same way: it refuses a
+// second input that would land on the first one's song, and only that.
+TEST_F(Cli, RefusesToOverwriteThroughALink) {
+  write_song("a.mid");
+  write_song("b.mid");
+  write_song("x.mid");
+  fs::create_directories(dir_ / "out");
+  struct Case {
+    const char* name;
+    const char* link_text;  // out/a.uge points there
+    std::vector<std::string> args;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"link to the other song",
+       "b.uge",
+       {"a.mid", "b.mid", "-o", "out/"},
+       "b.mid: would overwrite out/b.uge"},
+      {"link to no file yet",
+       "x.uge",
+       {"a.mid", "x.mid", "-o", "out/"},
+       "x.mid: would overwrite out/x.uge"},
+      {"link elsewhere", "../kept.uge", {"a.mid", "b.mid", "-o", "out/"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"a.uge", "b.uge", "x.uge"}) fs::remove(dir_ / "out" / name);
+    try {
+      fs::create_symlink(c.link_text, dir_ / "out" / "a.uge");
+    } catch (const fs::filesystem_error& e) {
+      GTEST_SKIP() << "no symbolic links here: " << e.what();
+    }
+    const Result r = run(c.args);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "out" / "a.uge"));
+    const std::string a_song = read_file(dir_ / "out" / c.link_text);
+    EXPECT_EQ(shortstr_at(a_song, 4), "a") << "the first song went where the link points";
+    if (c.refused.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(shortstr_at(read_file(dir_ / "out" / "b.uge"), 4), "b");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_THAT(r.err, HasSubstr(c.refused + ", written for an earlier input"));
+    }
+  }
 }
 
 TEST_F(Cli, NamesDefaultToTheFileAndEmptyIsUntitled) {
