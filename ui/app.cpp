@@ -340,7 +340,9 @@ QWidget* App::_build_run_bar() {
   connect(run, &QPushButton::clicked, this, &App::_run);
   run_row->addWidget(run, 0, Qt::AlignVCenter);
   run_row->addSpacing(14);
-  v_status = tinted_label(QStringLiteral("Ready."), RUN_FG);
+  v_status = new ClickLabel(QStringLiteral("Ready."));
+  paint(v_status, RUN_FG, nullptr);
+  connect(v_status, &ClickLabel::clicked, this, &App::_open_song_folder);
   v_status->setObjectName(QStringLiteral("v_status"));
   v_status->setAccessibleDescription(QStringLiteral("Status"));
   v_status->setFont(segoe(9));

@@ -14,6 +14,7 @@ class QLineEdit;
 
 namespace tessivar {
 
+class ClickLabel;
 class IntSpinBox;
 struct ConversionSettings;
 
@@ -22,6 +23,7 @@ struct ConversionSettings;
 struct AppPaths {
   QString out_dir = OUT_DIR();
   QString icon_path = ICON_PATH();
+  QString music_dir = MUSIC_DIR();  // for songs when out_dir cannot be created or written
 };
 
 // The program's one window: every conversion setting as a field at its default, the Convert
@@ -73,10 +75,12 @@ class App : public QWidget {
   void _open_blog();
   void _set_icon(QWidget* window) const;
   void _error_box(const QString& title, const QString& text);
+  void _open_song_folder();
 
   AppPaths paths_;
   FileChooser file_chooser_;
   UrlOpener url_opener_;
+  QString song_folder_;  // the folder of the last song saved, opened by a click on the status
 
   QLineEdit* midi_path = nullptr;
   QLineEdit* v_name = nullptr;
@@ -95,7 +99,7 @@ class App : public QWidget {
   QComboBox* v_wform = nullptr;
   QComboBox* v_wlevel = nullptr;
   QLabel* lbl_bpm = nullptr;
-  QLabel* v_status = nullptr;
+  ClickLabel* v_status = nullptr;
 };
 
 }  // namespace tessivar

@@ -1,6 +1,7 @@
 #include "ui/constants.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include "ui/platform.h"
 
@@ -12,6 +13,12 @@ QString APP_DIR() {
 
 QString OUT_DIR() {
   return QDir(APP_DIR()).filePath(QStringLiteral("output"));
+}
+
+QString MUSIC_DIR() {
+  QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  if (music.isEmpty()) music = QDir::homePath();
+  return QDir(music).filePath(QStringLiteral("Tessivar"));
 }
 
 QString ICON_PATH() {

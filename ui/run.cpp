@@ -6,9 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QUrl>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/error.h"
 #include "core/convert.h"
@@ -32,6 +37,22 @@ std::string text_of(const QLineEdit* field) {
 
 std::string choice_of(const QComboBox* field) {
   return field->currentText().toStdString();
+}
+
+// Creates `dir` when needed and checks that a file can be made in it; the reason when not. A
+// real file is made, since permissions alone do not tell (the administrator ignores them, a
+// read-only medium does not show in them).
+QString usable_folder(const QString& dir) {
+  std::error_code ec;
+  const std::filesystem::path folder = platform::to_path(dir);
+  std::filesystem::create_directories(folder, ec);
+  if (!ec && !std::filesystem::is_directory(folder, ec)) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (ec) return QString::fromLocal8Bit(ec.message());
+  QTemporaryFile probe(QDir(dir).filePath(QStringLiteral(".tessivar-probe-XXXXXX")));
+  if (!probe.open()) return probe.errorString();
+  return QString();
 }
 
 }  // namespace
@@ -80,22 +101,25 @@ void App::_run() {
     return;
   }
 
-  const std::filesystem::path out_dir = platform::to_path(paths_.out_dir);
-  std::error_code ec;
-  std::filesystem::create_directories(out_dir, ec);
-  if (!ec && !std::filesystem::is_directory(out_dir, ec)) {
-    ec = std::make_error_code(std::errc::not_a_directory);
-  }
-  if (ec) {
-    _error_box(QStringLiteral("Error"), QStringLiteral("Cannot create the output folder %1:\n%2")
-                                            .arg(QDir::toNativeSeparators(paths_.out_dir),
-                                                 QString::fromLocal8Bit(ec.message())));
-    return;
+  // The folder beside the program where it may be written (a portable copy, a build tree), else
+  // the user's music folder.
+  QString out_dir = paths_.out_dir;
+  const QString out_failure = usable_folder(out_dir);
+  if (!out_failure.isEmpty()) {
+    out_dir = paths_.music_dir;
+    const QString music_failure = usable_folder(out_dir);
+    if (!music_failure.isEmpty()) {
+      _error_box(QStringLiteral("Error"),
+                 QStringLiteral("Cannot write songs to %1:\n%2\n\nnor to %3:\n%4")
+                     .arg(QDir::toNativeSeparators(paths_.out_dir), out_failure,
+                          QDir::toNativeSeparators(paths_.music_dir), music_failure));
+      return;
+    }
   }
 
   const QString song_file =
       QString::fromStdString(base_name(path.toStdString())) + QStringLiteral(".uge");
-  const QString uge_path = QDir(paths_.out_dir).filePath(song_file);
+  const QString uge_path = QDir(out_dir).filePath(song_file);
 
   v_status->setText(QStringLiteral("Converting…"));
   v_status->repaint();
@@ -116,7 +140,28 @@ void App::_run() {
     v_status->setText(QStringLiteral("Error — see dialog."));
     return;
   }
-  v_status->setText(QStringLiteral("Saved  →  output/") + song_file);
+  song_folder_ = out_dir;
+  v_status->setCursor(Qt::PointingHandCursor);
+  v_status->setToolTip(QStringLiteral("Open the folder that holds the song"));
+  v_status->setText(out_dir == paths_.out_dir
+                        ? QStringLiteral("Saved  →  output/") + song_file
+                        : QStringLiteral("Saved  →  ") + QDir::toNativeSeparators(uge_path));
+
+  // Written as set all the same: stored songs and scripts may rely on the exact bytes.
+  const std::vector<std::string> warnings = tracker_warnings(cfg);
+  if (!warnings.empty()) {
+    QStringList lines;
+    for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    QStringLiteral("The song is saved, with values the tracker cannot hold:\n\n") +
+                        lines.join(QLatin1Char('\n')),
+                    QMessageBox::Ok, this);
+    box.exec();
+  }
+}
+
+void App::_open_song_folder() {
+  if (!song_folder_.isEmpty()) url_opener_(QUrl::fromLocalFile(song_folder_));
 }
 
 }  // namespace tessivar

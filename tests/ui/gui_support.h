@@ -89,7 +89,9 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override { open_window({out_dir(), path(QStringLiteral("missing.ico"))}); }
 
+  // The music folder is always the temporary one: no test may write into the user's.
   void open_window(AppPaths paths) {
+    paths.music_dir = music_dir();
     window_ = std::make_unique<App>(std::move(paths));
     window_->set_file_chooser([](QWidget*, const QString&, const QString&) {
       ADD_FAILURE() << "unexpected file dialog";
@@ -120,6 +122,7 @@ class WindowTest : public ::testing::Test {
 
   QString path(const QString& name) const { return temp_dir_.filePath(name); }
   QString out_dir() const { return temp_dir_.filePath(QStringLiteral("output")); }
+  QString music_dir() const { return temp_dir_.filePath(QStringLiteral("Music/Tessivar")); }
 
   const testing_util::TempDir temp_{"tessivar-ui"};
   const QDir temp_dir_ = qdir(temp_);

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "base/error.h"
 #include "core/fields.h"
@@ -284,11 +286,49 @@ TEST_F(ConvertCommand, FailureShowsTheDialogThenTheStatusAndKeepsEarlierFiles) {
   }
 }
 
-TEST_F(ConvertCommand, OutputFolderThatCannotBeMadeIsReportedAndNothingRuns) {
+// An install in a folder only the administrator may write: the songs go to the music folder.
+// A folder under a regular file cannot be made even by the administrator, who may write
+// anywhere else.
+TEST_F(ConvertCommand, SavesInTheMusicFolderWhenTheOutputFolderCannotBeMade) {
   const QString blocker = path(QStringLiteral("blocker"));
   ASSERT_TRUE(write_file(blocker, "a file where a folder should be"));
   const QString unreachable = QDir(blocker).filePath(QStringLiteral("output"));
   open_window({unreachable, path(QStringLiteral("missing.ico"))});
+  boxes_.boxes.clear();
+  set_text("midi_path", write_song_midi(QStringLiteral("song.mid")));
+
+  press_convert();
+
+  EXPECT_EQ(shown(), QStringList());
+  const QString song = QDir(music_dir()).filePath(QStringLiteral("song.uge"));
+  EXPECT_EQ(status(), QStringLiteral("Saved  →  ") + QDir::toNativeSeparators(song));
+  EXPECT_TRUE(well_formed_size(contents(song).size()));
+  EXPECT_EQ(QDir(music_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{"song.uge"})
+      << "no probe file left behind";
+
+  QTest::mouseClick(find<QLabel>("v_status"), Qt::LeftButton);
+  EXPECT_EQ(opened_, std::vector<QUrl>{QUrl::fromLocalFile(music_dir())});
+}
+
+TEST_F(ConvertCommand, AClickOnTheStatusOpensTheSongsFolderOnceThereIsOne) {
+  QTest::mouseClick(find<QLabel>("v_status"), Qt::LeftButton);
+  EXPECT_TRUE(opened_.empty()) << "nothing saved yet";
+
+  set_text("midi_path", write_song_midi(QStringLiteral("song.mid")));
+  press_convert();
+  ASSERT_EQ(status(), QStringLiteral("Saved  →  output/song.uge"));
+  QTest::mouseClick(find<QLabel>("v_status"), Qt::LeftButton);
+  EXPECT_EQ(opened_, std::vector<QUrl>{QUrl::fromLocalFile(out_dir())});
+  EXPECT_FALSE(QFileInfo::exists(music_dir()));
+}
+
+TEST_F(ConvertCommand, NoFolderToWriteIsReportedAndNothingRuns) {
+  const QString blocker = path(QStringLiteral("blocker"));
+  ASSERT_TRUE(write_file(blocker, "a file where a folder should be"));
+  const QString unreachable = QDir(blocker).filePath(QStringLiteral("output"));
+  open_window({unreachable, path(QStringLiteral("missing.ico"))});
+  ASSERT_TRUE(write_file(path(QStringLiteral("Music")), "a file where the music folder should be"));
   boxes_.boxes.clear();
   set_text("midi_path", write_song_midi(QStringLiteral("song.mid")));
   PaintRecorder recorder(find<QLabel>("v_status"));
@@ -299,8 +339,34 @@ TEST_F(ConvertCommand, OutputFolderThatCannotBeMadeIsReportedAndNothingRuns) {
   EXPECT_EQ(boxes_.boxes[0].title, QStringLiteral("Error"));
   EXPECT_TRUE(boxes_.boxes[0].text.contains(QDir::toNativeSeparators(unreachable)))
       << boxes_.boxes[0].text.toStdString();
+  EXPECT_TRUE(boxes_.boxes[0].text.contains(QDir::toNativeSeparators(music_dir())))
+      << boxes_.boxes[0].text.toStdString();
   EXPECT_EQ(status(), QStringLiteral("Ready."));
   EXPECT_FALSE(recorder.painted.contains(QStringLiteral("Converting…")));
+}
+
+// Values the tracker cannot hold are written as set, and the window says so after saving.
+TEST_F(ConvertCommand, WarnsOfValuesTheTrackerCannotHoldAfterSaving) {
+  set_text("midi_path", write_song_midi(QStringLiteral("song.mid")));
+  set_text("v_tpr", QStringLiteral("0"));
+  set_text("v_p1vol", QStringLiteral("99"));
+  boxes_.on_open = [this] { return status(); };
+
+  press_convert();
+
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].title, QStringLiteral("Warning"));
+  EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes_.boxes[0].text,
+            QStringLiteral("The song is saved, with values the tracker cannot hold:\n\n"
+                           "ticks per row 0 is outside the tracker's 1 to 20\n"
+                           "Pulse 1 volume 99 is above 15, the Game Boy plays volume 3"));
+  EXPECT_EQ(boxes_.boxes[0].note, QStringLiteral("Saved  →  output/song.uge"))
+      << "the box comes after the save";
+  const QByteArray song = contents(out_file(QStringLiteral("song.uge")));
+  ASSERT_TRUE(well_formed_size(song.size()));
+  EXPECT_EQ(static_cast<unsigned char>(song[63609]), 0u);       // ticks per row, low byte
+  EXPECT_EQ(static_cast<unsigned char>(song[772 + 265]), 99u);  // Pulse 1 volume
 }
 
 TEST_F(ConvertCommand, ChecksLeaveTheLastOutcomeInTheStatusLine) {
