@@ -116,6 +116,31 @@ std::size_t slot_for_speed(std::array<std::vector<Cell>, songfile::CHANNEL_COUNT
   return NOISE;
 }
 
+// A wave note loads its instrument on the row's first tick, which restores the output level a
+// cut took away: the note cut before sounds again until the delayed note starts. So a delayed
+// wave note after a cut moves to the nearest row when that is at most two ticks away; else,
+// after a short rest, the note before rings on instead of being cut; else it moves all the same.
+void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing) {
+  for (std::size_t i = 1; i < notes.size(); ++i) {
+    VoiceNote& v = notes[i];
+    VoiceNote& before = notes[i - 1];
+    if (v.delay == 0 || before.off >= v.on) continue;
+    const std::int64_t speed = timing.speed(v.row);
+    const bool next_row_free =
+        v.row + 1 < timing.rows() && (i + 1 == notes.size() || notes[i + 1].row > v.row + 1);
+    const bool later = 2 * v.delay > speed && next_row_free;
+    const std::int64_t shift = later ? speed - v.delay : v.delay;
+    if (shift > 2 && v.on - before.off <= speed) {
+      before.off = v.on;
+      continue;
+    }
+    if (later) ++v.row;
+    v.delay = 0;
+    v.on = timing.row_ticks[v.row];
+    v.off = std::max(v.off, v.on + 1);
+  }
+}
+
 }  // namespace
 
 Arrangement arrange(const Performance& performance, const ConversionSettings& cfg) {
@@ -155,7 +180,8 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
                                                              cfg.wave_octave};
   const std::array<PitchRange, PITCHED_CHANNELS> ranges = {
       range_for(shifts[0]), range_for(shifts[1]), range_for(shifts[2])};
-  const Voices voices = assign_voices(performance, timing, ranges, cfg.arpeggio);
+  Voices voices = assign_voices(performance, timing, ranges, cfg.arpeggio);
+  settle_wave_delays(voices.channels[2], timing);
   report.dropped_voices = voices.dropped - voices.arpeggios;
   report.arpeggios = voices.arpeggios;
 

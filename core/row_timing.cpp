@@ -65,12 +65,27 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   const auto& notes = performance.notes;
   std::int64_t last_tick = 0;
   for (const PerformedNote& n : notes) last_tick = std::max(last_tick, n.end_tick);
-  // The fastest tempo sets the shortest row.
-  double fastest_bpm = 0;
-  for (const TempoChange& c : performance.tempo.changes()) {
-    fastest_bpm = std::max(fastest_bpm, 60e6 / c.microseconds_per_beat);
+  // The tempo that all but the fastest 5% of the file (in beats) runs at or below sets the
+  // shortest row: a brief rush may take rows of one tick.
+  double fast_bpm = 0;
+  {
+    const auto& changes = performance.tempo.changes();
+    std::vector<std::pair<double, double>> spans;  // bpm, ticks
+    double total = 0;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const std::int64_t end = i + 1 < changes.size() ? changes[i + 1].tick : last_tick;
+      const double ticks = static_cast<double>(std::max<std::int64_t>(0, end - changes[i].tick));
+      spans.emplace_back(60e6 / changes[i].microseconds_per_beat, ticks);
+      total += ticks;
+    }
+    std::sort(spans.begin(), spans.end());
+    double below = 0;
+    for (const auto& [bpm, ticks] : spans) {
+      fast_bpm = bpm;
+      below += ticks;
+      if (below >= 0.95 * total) break;
+    }
   }
-
   struct Candidate {
     int rpb;
     double on_rows = 0;
@@ -79,7 +94,7 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   };
   Candidate candidates[] = {{4}, {8}, {6}, {12}};
   for (Candidate& c : candidates) {
-    const double shortest_row_ticks = 60.0 / fastest_bpm / c.rpb * hz;
+    const double shortest_row_ticks = 60.0 / fast_bpm / c.rpb * hz;
     const auto rows = static_cast<double>(last_tick) * c.rpb / static_cast<double>(tpb) + 2;
     c.fits = rows <= static_cast<double>(max_rows) && shortest_row_ticks >= 2.0;
     if (!c.fits && c.rpb != 4) continue;

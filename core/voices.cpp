@@ -20,6 +20,7 @@ struct Onset {
 struct ChannelState {
   bool used = false;
   int pitch = 0;
+  std::int64_t on = 0;
   std::int64_t off = 0;
   int track = -1;
 };
@@ -28,8 +29,13 @@ struct ChannelState {
 double channel_cost(const Onset& onset, const ChannelState& state, const PitchRange& range) {
   double cost = 0;
   if (onset.pitch < range.low || onset.pitch > range.high) cost += 8;
-  if (!state.used) return cost + 1;     // a line keeps to the channel it started on
-  if (state.off > onset.on) cost += 4;  // cuts a note that still sounds
+  if (!state.used) return cost + 1;  // a line keeps to the channel it started on
+  if (state.off > onset.on) {
+    // Cutting a note that still sounds: the more of it is left, the worse.
+    const double left = static_cast<double>(state.off - onset.on) /
+                        static_cast<double>(std::max<std::int64_t>(1, state.off - state.on));
+    cost += 6 + 4 * left;
+  }
   if (state.track != onset.track) cost += 0.5;
   return cost + std::abs(onset.pitch - state.pitch) / 24.0;
 }
@@ -95,9 +101,9 @@ Voices assign_voices(const Performance& performance, const RowTiming& timing,
         pitch_at[c] = row[i].pitch;
       }
       // Pulse 1 above Pulse 2 above Wave.
-      if (pitch_at[0] >= 0 && pitch_at[1] >= 0 && pitch_at[0] < pitch_at[1]) cost += 3;
-      if (pitch_at[1] >= 0 && pitch_at[2] >= 0 && pitch_at[1] < pitch_at[2]) cost += 3;
-      if (pitch_at[0] >= 0 && pitch_at[2] >= 0 && pitch_at[0] < pitch_at[2]) cost += 3;
+      if (pitch_at[0] >= 0 && pitch_at[1] >= 0 && pitch_at[0] < pitch_at[1]) cost += 2;
+      if (pitch_at[1] >= 0 && pitch_at[2] >= 0 && pitch_at[1] < pitch_at[2]) cost += 2;
+      if (pitch_at[0] >= 0 && pitch_at[2] >= 0 && pitch_at[0] < pitch_at[2]) cost += 2;
       if (cost < best_cost - 1e-9) {
         best_cost = cost;
         best = order;
@@ -113,7 +119,7 @@ Voices assign_voices(const Performance& performance, const RowTiming& timing,
       v.on = o.on;
       v.off = o.off;
       voices.channels[c].push_back(v);
-      state[c] = {true, o.pitch, o.off, o.track};
+      state[c] = {true, o.pitch, o.on, o.off, o.track};
     }
     if (arpeggio && !left.empty()) {
       // Up to two left-out pitches over the lowest kept note they are within 15 semitones of.

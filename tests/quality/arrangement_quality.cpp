@@ -1,10 +1,11 @@
 // Plays arranged songs as the driver plays them and scores them against their MIDI files: the
 // generated pieces, and every file in TESSIVAR_MIDI_DIR (or the folder given) that converts.
 //
-//   arrangement_quality [--check] [--plain] [folder]
+//   arrangement_quality [--check] [--plain] [--verbose] [folder]
 //
-// --check fails (exit 1) when the median or worst file falls below the figures the arranged
-// conversion is held to; --plain scores the plain conversion instead, for comparison.
+// --verbose lists heard notes the file does not have. --check fails (exit 1) when the median or
+// worst file falls below the figures the arranged conversion is held to; --plain scores the plain
+// conversion instead, for comparison.
 
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,7 @@ double worst(const std::vector<double>& v) {
 int main(int argc, char** argv) {
   bool check = false;
   bool plain = false;
+  bool verbose = false;
   std::string folder;
   if (const char* dir = std::getenv("TESSIVAR_MIDI_DIR")) folder = dir;
   for (int i = 1; i < argc; ++i) {
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
       check = true;
     } else if (std::strcmp(argv[i], "--plain") == 0) {
       plain = true;
+    } else if (std::strcmp(argv[i], "--verbose") == 0) {
+      verbose = true;
     } else {
       folder = argv[i];
     }
@@ -74,6 +78,8 @@ int main(int argc, char** argv) {
   cfg.arrange = !plain;
   const std::array<std::int64_t, 3> shifts = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
   std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
+  // The same over pieces of at least 100 notes: the short test files say little about music.
+  std::vector<double> long_onset, long_precision, long_whole;
   std::int64_t drums_on_pitched = 0;
   std::printf("%-44s %6s %6s %6s %6s %6s %6s %6s %5s\n", "file", "notes", "recall", "limit",
               "ratio", "prec", "whole", "drums", "rpb");
@@ -94,6 +100,11 @@ int main(int argc, char** argv) {
       precision.push_back(s.onset_precision());
       whole_ratio.push_back(s.whole_ratio());
     }
+    if (s.notes >= 100) {
+      long_onset.push_back(s.onset_ratio());
+      long_precision.push_back(s.onset_precision());
+      long_whole.push_back(s.whole_ratio());
+    }
     if (s.drums > 0) drum_recall.push_back(s.drum_recall());
     drums_on_pitched += s.drums_on_pitched;
     std::printf("%-44s %6lld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %5d\n", name.c_str(),
@@ -101,6 +112,13 @@ int main(int argc, char** argv) {
                 s.notes ? s.onset_limit / static_cast<double>(s.notes) : 1.0, s.onset_ratio(),
                 s.onset_precision(), s.whole_ratio(), s.drum_recall(),
                 conversion.report.rows_per_beat);
+    if (verbose) {
+      for (std::size_t i = 0; i < s.unmatched.size() && i < 12; ++i) {
+        const auto& u = s.unmatched[i];
+        std::printf("    heard, not in the file: pitch %d at %.3f-%.3f s\n", u.code, u.start,
+                    u.end);
+      }
+    }
   }
   const double med_onset = median(onset_ratio), worst_onset = worst(onset_ratio);
   const double med_precision = median(precision), med_whole = median(whole_ratio);
@@ -111,6 +129,11 @@ int main(int argc, char** argv) {
       "%.3f\ndrum hits on pitched channels: %lld\n",
       med_onset, worst_onset, med_precision, med_whole, med_drums, worst_drums,
       static_cast<long long>(drums_on_pitched));
+  std::printf(
+      "pieces of 100 notes or more (%zu): onset recall / limit median %.3f, worst %.3f; "
+      "precision median %.3f; onset-and-offset / limit median %.3f, worst %.3f\n",
+      long_onset.size(), median(long_onset), worst(long_onset), median(long_precision),
+      median(long_whole), worst(long_whole));
   if (!check) return 0;
   bool ok = true;
   const auto require = [&](bool pass, const char* what) {

@@ -1,9 +1,7 @@
 #pragma once
 
-// What a song sounds like, note by note: a small model of the driver's timing (ticks, speeds,
-// note delays, cuts) enough to score an arrangement against its MIDI file.
+// What a song sounds like, note by note, as the player's model of the driver plays it.
 
-#include <cstdint>
 #include <vector>
 
 #include "songfile/module.h"
@@ -12,11 +10,13 @@ namespace quality {
 
 struct HeardNote {
   int channel = 0;  // 0 Pulse 1, 1 Pulse 2, 2 Wave, 3 Noise
-  int code = 0;     // the note code 0..71
+  int code = 0;     // the note code as heard
   double start = 0;
   double end = 0;
 };
 
+// The notes heard, by start. Each arpeggio step and each retrigger is a note of its own; a note
+// that continues at the same pitch without a retrigger is one.
 std::vector<HeardNote> play(const tessivar::songfile::Module& module);
 
 }  // namespace quality

@@ -99,7 +99,10 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     for (const auto& p : pairs) matched[p.second] = true;
     std::vector<Ref> unmatched;
     for (std::size_t j = 0; j < est.size(); ++j) {
-      if (!matched[j]) unmatched.push_back(est[j]);
+      if (!matched[j]) {
+        unmatched.push_back(est[j]);
+        s.unmatched.push_back({-1, est[j].pitch, est[j].start, est[j].end});
+      }
     }
     std::vector<Ref> drum_pitches;
     for (const auto& n : performance.notes) {

@@ -23,6 +23,7 @@ struct Score {
   std::int64_t drums = 0;          // drum onsets: hits on one tick count once
   std::int64_t drums_matched = 0;
   std::int64_t drums_on_pitched = 0;  // heard pitched notes that only a drum hit explains
+  std::vector<HeardNote> unmatched;   // heard pitched notes no MIDI note explains
 
   double onset_recall() const { return notes ? double(onsets_matched) / double(notes) : 1; }
   double onset_precision() const { return heard ? double(onsets_matched) / double(heard) : 1; }
