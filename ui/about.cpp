@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -66,6 +67,8 @@ void App::_about() {
   QPushButton* close = ui::button(QStringLiteral("Close"));
   close->setObjectName(QStringLiteral("about_close"));
   connect(close, &QPushButton::clicked, dialog, &QWidget::close);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
+  connect(escape, &QShortcut::activated, dialog, &QWidget::close);
   ui::stack(column, close, false, QMargins(0, 4, 0, 12));
 
   // Qt makes a parented window transient for its parent; the dialog is a free window.

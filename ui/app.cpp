@@ -1,5 +1,6 @@
 #include "ui/app.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -124,8 +127,10 @@ class LeftClickFocus : public QObject {
 App::App(AppPaths paths, QWidget* parent)
     : QWidget(parent),
       paths_(std::move(paths)),
-      file_chooser_([](QWidget* owner, const QString& title, const QString& filters) {
-        return QFileDialog::getOpenFileName(owner, title, QString(), filters);
+      file_chooser_([](QWidget* owner, const QString& title, const QString& folder,
+                       const QString& filters) {
+        const std::unique_ptr<QFileDialog> dialog = _file_dialog(owner, title, folder, filters);
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
       }),
       url_opener_(&platform::open_url) {
   setWindowTitle(QStringLiteral("Tessivar MIDI Converter  v") + QLatin1String(VERSION));
@@ -137,6 +142,31 @@ App::App(AppPaths paths, QWidget* parent)
   _style();
   _build();
   setAcceptDrops(true);
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, &App::_enter);
+  }
+}
+
+std::unique_ptr<QFileDialog> App::_file_dialog(QWidget* owner, const QString& title,
+                                               const QString& folder, const QString& filters) {
+  // Without a parent: a child would take the window's style sheet, whose label rule paints
+  // dark boxes inside Qt's light dialog. Modal all the same, and placed over the window.
+  auto dialog = std::make_unique<QFileDialog>(nullptr, title, folder, filters);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  if (owner != nullptr) {
+    dialog->adjustSize();
+    dialog->move(owner->geometry().center() - dialog->rect().center());
+  }
+  return dialog;
+}
+
+void App::_enter() {
+  if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+    button->click();
+    return;
+  }
+  _run();
 }
 
 void App::_set_icon(QWidget* window) const {
@@ -203,7 +233,7 @@ QWidget* App::_build_header() {
   head->addWidget(strip, 0, Qt::AlignVCenter);
   head->addSpacing(12);
   head->addStretch(1);
-  QPushButton* about = button(QStringLiteral("About"), theme::KIND_ACCENT);
+  QPushButton* about = button(QStringLiteral("Ab&out"), theme::KIND_ACCENT);
   about->setObjectName(QStringLiteral("about"));
   connect(about, &QPushButton::clicked, this, &App::_about);
   head->addWidget(about, 0, Qt::AlignVCenter);
@@ -224,7 +254,7 @@ QWidget* App::_build_source() {
   // A file dropped on the path goes to the window, which also sets the name.
   midi_path->setAcceptDrops(false);
   grid(src, midi_path, 0, 0, Sticky::ew, QMargins(0, 0, 6, 0));
-  QPushButton* browse = button(QStringLiteral("Browse…"));
+  QPushButton* browse = button(QStringLiteral("&Browse…"));
   browse->setObjectName(QStringLiteral("browse"));
   connect(browse, &QPushButton::clicked, this, &App::_browse);
   grid(src, browse, 0, 1, Sticky::none);
@@ -238,7 +268,7 @@ QWidget* App::_build_song_info(const ConversionSettings& defaults) {
   v_artist = entry("v_artist", "Artist", defaults.artist);
   v_comment = entry("v_comment", "Comment", defaults.comment);
   const std::pair<const char*, QLineEdit*> texts[] = {
-      {"Name", v_name}, {"Artist", v_artist}, {"Comment", v_comment}};
+      {"&Name", v_name}, {"&Artist", v_artist}, {"Co&mment", v_comment}};
   int col = 0;
   for (const auto& [caption, field] : texts) {
     auto* label = new QLabel(QLatin1String(caption) + QLatin1Char(':'));
@@ -254,7 +284,7 @@ QWidget* App::_build_song_info(const ConversionSettings& defaults) {
 QWidget* App::_build_timing(const ConversionSettings& defaults) {
   auto* timing = new LabelFrame(QStringLiteral(" Timing && Voice Split "), QColor(BG2));
   QGridLayout* tim = new_grid(timing, QMargins(10, 10, 10, 10));
-  auto* tpr_label = new QLabel(QStringLiteral("Ticks / Row:"));
+  auto* tpr_label = new QLabel(QStringLiteral("&Ticks / Row:"));
   grid(tim, tpr_label, 0, 0, Sticky::e, QMargins(0, 3, 0, 3));
   v_tpr = spin_box("v_tpr", "Ticks / Row", defaults.ticks_per_row, 1, 255, 5);
   tpr_label->setBuddy(v_tpr);
@@ -335,20 +365,20 @@ QWidget* App::_build_run_bar() {
   auto* run_bar = new QFrame;
   run_bar->setProperty(theme::KIND, theme::KIND_FRAME);
   QHBoxLayout* run_row = new_row(run_bar);
-  QPushButton* run = button(QStringLiteral("  ▶   Convert  "), theme::KIND_RUN);
+  QPushButton* run = button(QStringLiteral("  ▶   &Convert  "), theme::KIND_RUN);
   run->setObjectName(QStringLiteral("run"));
   connect(run, &QPushButton::clicked, this, &App::_run);
   run_row->addWidget(run, 0, Qt::AlignVCenter);
   run_row->addSpacing(14);
-  v_status = new ClickLabel(QStringLiteral("Ready."));
+  // However long the text, the status line takes only the width the row has left.
+  v_status = new ElidedLabel(QStringLiteral("Ready."));
   paint(v_status, RUN_FG, nullptr);
   connect(v_status, &ClickLabel::clicked, this, &App::_open_song_folder);
   v_status->setObjectName(QStringLiteral("v_status"));
   v_status->setAccessibleDescription(QStringLiteral("Status"));
   v_status->setFont(segoe(9));
-  run_row->addWidget(v_status, 0, Qt::AlignVCenter);
+  run_row->addWidget(v_status, 1, Qt::AlignVCenter);
   run_row->addSpacing(14);
-  run_row->addStretch(1);
   return run_bar;
 }
 
@@ -387,9 +417,25 @@ void App::_update_bpm() {
 }
 
 void App::_browse() {
-  const QString path = file_chooser_(this, QStringLiteral("Select MIDI file"),
+  const QString path = file_chooser_(this, QStringLiteral("Select MIDI file"), _last_folder(),
                                      QStringLiteral("MIDI files (*.mid *.midi);;All files (*.*)"));
   if (!path.isEmpty()) _set_midi_file(path);
+}
+
+namespace {
+
+constexpr char LAST_FOLDER[] = "last_folder";
+
+std::unique_ptr<QSettings> settings_at(const QString& file) {
+  if (file.isEmpty())
+    return std::make_unique<QSettings>(QStringLiteral("Tessivar"), QStringLiteral("tessivar"));
+  return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+}  // namespace
+
+QString App::_last_folder() const {
+  return settings_at(paths_.settings_file)->value(QLatin1String(LAST_FOLDER)).toString();
 }
 
 void App::open_midi_file(const QString& path) {
@@ -400,6 +446,8 @@ void App::_set_midi_file(const QString& path) {
   const QString native = QDir::toNativeSeparators(path);
   midi_path->setText(native);
   v_name->setText(QString::fromStdString(base_name(native.toStdString())));
+  settings_at(paths_.settings_file)
+      ->setValue(QLatin1String(LAST_FOLDER), QFileInfo(path).absolutePath());
 }
 
 void App::_open_blog() {

@@ -4,10 +4,12 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "ui/constants.h"
 
 class QComboBox;
+class QFileDialog;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -15,15 +17,18 @@ class QLineEdit;
 namespace tessivar {
 
 class ClickLabel;
+class ElidedLabel;
 class IntSpinBox;
 struct ConversionSettings;
 
-// Where the window reads its icon and writes its songs. The defaults are the program
-// constants; tests point them at temporary folders.
+// Where the window reads its icon, writes its songs and keeps what it remembers between runs.
+// The defaults are the program constants and the system's settings store; tests point them at
+// temporary files.
 struct AppPaths {
   QString out_dir = OUT_DIR();
   QString icon_path = ICON_PATH();
-  QString music_dir = MUSIC_DIR();  // for songs when out_dir cannot be created or written
+  QString music_dir = MUSIC_DIR();    // for songs when out_dir cannot be created or written
+  QString settings_file = QString();  // an INI file; empty for the system's own place
 };
 
 // The program's one window: every conversion setting as a field at its default, the Convert
@@ -32,9 +37,10 @@ class App : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows a file-open dialog; returns the chosen path, or an empty string on cancel.
-  using FileChooser =
-      std::function<QString(QWidget* parent, const QString& title, const QString& filters)>;
+  // Shows a file-open dialog starting in `folder`; returns the chosen path, or an empty string
+  // on cancel.
+  using FileChooser = std::function<QString(QWidget* parent, const QString& title,
+                                            const QString& folder, const QString& filters)>;
   using UrlOpener = std::function<void(const QUrl&)>;
 
   explicit App(AppPaths paths = {}, QWidget* parent = nullptr);
@@ -46,6 +52,11 @@ class App : public QWidget {
   // Fills the MIDI file field and the song name as Browse does; a relative path is taken
   // from the current folder.
   void open_midi_file(const QString& path);
+
+  // Qt's own file dialog, where the platform has none, as the default chooser shows it: a window
+  // of its own, so that the window's theme does not reach into it.
+  static std::unique_ptr<QFileDialog> _file_dialog(QWidget* owner, const QString& title,
+                                                   const QString& folder, const QString& filters);
 
   // Makes a left click give `cb` the keyboard focus, whatever its focus policy.
   static void _fix_combo(QComboBox* cb);
@@ -72,6 +83,10 @@ class App : public QWidget {
   QWidget* _build_run_bar();
   QWidget* _build_footer();
   void _set_midi_file(const QString& path);
+  // Enter or Return: a focused button is pressed, anywhere else the song is converted.
+  void _enter();
+  // The folder Browse starts in: that of the last chosen file, kept between runs.
+  QString _last_folder() const;
   void _open_blog();
   void _set_icon(QWidget* window) const;
   void _error_box(const QString& title, const QString& text);
@@ -99,7 +114,7 @@ class App : public QWidget {
   QComboBox* v_wform = nullptr;
   QComboBox* v_wlevel = nullptr;
   QLabel* lbl_bpm = nullptr;
-  ClickLabel* v_status = nullptr;
+  ElidedLabel* v_status = nullptr;
 };
 
 }  // namespace tessivar

@@ -142,7 +142,7 @@ void App::_run() {
   }
   song_folder_ = out_dir;
   v_status->setCursor(Qt::PointingHandCursor);
-  v_status->setToolTip(QStringLiteral("Open the folder that holds the song"));
+  v_status->set_hint(QStringLiteral("Open the folder that holds the song"));
   v_status->setText(out_dir == paths_.out_dir
                         ? QStringLiteral("Saved  →  output/") + song_file
                         : QStringLiteral("Saved  →  ") + QDir::toNativeSeparators(uge_path));

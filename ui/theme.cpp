@@ -67,6 +67,7 @@ QComboBox {
   padding: 1px 4px; selection-background-color: @ENTR; selection-color: @FG;
 }
 QComboBox:focus, QComboBox:on { background: @ENTR; color: @FG; }
+QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border: 1px solid @ACC; }
 QComboBox::drop-down {
   subcontrol-origin: border; subcontrol-position: top right; width: 11px;
   background: @BTN; border: none; border-left: 1px solid @SEP;
@@ -81,6 +82,7 @@ QPushButton {
   background: @BTN; color: @FG; border: 1px solid @SEP; border-radius: 0px; padding: 4px;
 }
 QPushButton:hover { background: @BTN_HOVER; }
+QPushButton:focus { border: 1px solid @ACC; }
 QPushButton[kind="accent"] {
   background: @ACC; color: @BG; border: none; font: bold 9pt "Segoe UI"; padding: 4px;
 }
@@ -90,6 +92,7 @@ QPushButton[kind="run"] {
   padding: 7px 16px;
 }
 QPushButton[kind="run"]:hover { background: @RUN_HOVER; }
+QPushButton[kind="accent"]:focus, QPushButton[kind="run"]:focus { border: 1px solid @FG; }
 
 QScrollBar { background: @BG2; border: 1px solid @SEP; }
 QScrollBar::handle { background: @BTN; border: 1px solid @SEP; }

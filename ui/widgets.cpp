@@ -86,4 +86,42 @@ void LabelFrame::paintEvent(QPaintEvent* event) {
   QGroupBox::paintEvent(event);
 }
 
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : ClickLabel(parent) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setText(text);
+}
+
+void ElidedLabel::setText(const QString& text) {
+  QLabel::setText(text);
+  update_tooltip();
+}
+
+void ElidedLabel::set_hint(const QString& hint) {
+  hint_ = hint;
+  update_tooltip();
+}
+
+void ElidedLabel::update_tooltip() {
+  setToolTip(hint_.isEmpty() || text().isEmpty() ? text() : text() + QLatin1Char('\n') + hint_);
+}
+
+QSize ElidedLabel::sizeHint() const {
+  return minimumSizeHint();
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  const QFontMetrics fm(font());
+  const QMargins m = contentsMargins();
+  return {fm.horizontalAdvance(QLatin1Char('x')) * 12 + m.left() + m.right(),
+          fm.height() + m.top() + m.bottom()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QRect area = contentsRect();
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
+  p.setPen(palette().color(foregroundRole()));
+  p.drawText(area, static_cast<int>(alignment()), shown);
+}
+
 }  // namespace tessivar

@@ -53,6 +53,32 @@ class ClickLabel : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A one-line label that never asks for more width than it is given: a text too long shows its
+// middle elided, and the whole text in the tooltip. text() is always the whole text. Reports
+// left clicks, as ClickLabel does.
+class ElidedLabel : public ClickLabel {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+  // Hides QLabel::setText: the tooltip follows the text.
+  void setText(const QString& text);
+  // A line under the text in the tooltip, such as what a click does; empty for none.
+  void set_hint(const QString& hint);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void update_tooltip();
+
+  QString hint_;
+};
+
 // A group box whose whole area, the strip beside the title included, is in its background
 // colour, like a labelled frame's.
 class LabelFrame : public QGroupBox {

@@ -89,11 +89,13 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override { open_window({out_dir(), path(QStringLiteral("missing.ico"))}); }
 
-  // The music folder is always the temporary one: no test may write into the user's.
+  // The music folder and the settings are always the temporary ones: no test may write into
+  // the user's.
   void open_window(AppPaths paths) {
     paths.music_dir = music_dir();
+    paths.settings_file = settings_file();
     window_ = std::make_unique<App>(std::move(paths));
-    window_->set_file_chooser([](QWidget*, const QString&, const QString&) {
+    window_->set_file_chooser([](QWidget*, const QString&, const QString&, const QString&) {
       ADD_FAILURE() << "unexpected file dialog";
       return QString();
     });
@@ -123,6 +125,7 @@ class WindowTest : public ::testing::Test {
   QString path(const QString& name) const { return temp_dir_.filePath(name); }
   QString out_dir() const { return temp_dir_.filePath(QStringLiteral("output")); }
   QString music_dir() const { return temp_dir_.filePath(QStringLiteral("Music/Tessivar")); }
+  QString settings_file() const { return temp_dir_.filePath(QStringLiteral("settings.ini")); }
 
   const testing_util::TempDir temp_{"tessivar-ui"};
   const QDir temp_dir_ = qdir(temp_);

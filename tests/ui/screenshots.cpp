@@ -41,7 +41,11 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir scratch;  // the window writes nothing here, but never into the build tree
-  tessivar::App window({scratch.filePath(QStringLiteral("output")), tessivar::ICON_PATH()});
+  tessivar::AppPaths paths;
+  paths.out_dir = scratch.filePath(QStringLiteral("output"));
+  paths.music_dir = scratch.filePath(QStringLiteral("Music"));
+  paths.settings_file = scratch.filePath(QStringLiteral("settings.ini"));
+  tessivar::App window(paths);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   // Focus decides how fields are drawn; give it to the same place every time.

@@ -99,9 +99,9 @@ TEST_F(MainWindow, StartsWithEveryFieldAtItsDefault) {
   EXPECT_EQ(find<QLabel>("v_status")->text(), QStringLiteral("Ready."));
   EXPECT_EQ(find<QLabel>("credit")->text(), QStringLiteral("Made by Tessivar Plays"));
   EXPECT_EQ(find<QLabel>("version")->text(), QStringLiteral("v1.0.1"));
-  EXPECT_EQ(find<QPushButton>("run")->text(), QStringLiteral("  ▶   Convert  "));
-  EXPECT_EQ(find<QPushButton>("browse")->text(), QStringLiteral("Browse…"));
-  EXPECT_EQ(find<QPushButton>("about")->text(), QStringLiteral("About"));
+  EXPECT_EQ(find<QPushButton>("run")->text(), QStringLiteral("  ▶   &Convert  "));
+  EXPECT_EQ(find<QPushButton>("browse")->text(), QStringLiteral("&Browse…"));
+  EXPECT_EQ(find<QPushButton>("about")->text(), QStringLiteral("Ab&out"));
 
   QStringList titles;
   for (const QGroupBox* box : window_->findChildren<QGroupBox*>()) titles << box->title();
@@ -145,7 +145,12 @@ TEST(MainWindowIcon, ComesFromTheIconFileWhenItCanBeRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    App window({temp.filePath(QStringLiteral("output")), c.icon_path});
+    AppPaths paths;
+    paths.out_dir = temp.filePath(QStringLiteral("output"));
+    paths.icon_path = c.icon_path;
+    paths.music_dir = temp.filePath(QStringLiteral("Music"));
+    paths.settings_file = temp.filePath(QStringLiteral("settings.ini"));
+    App window(paths);
     QList<QSize> sizes = window.windowIcon().availableSizes();
     std::sort(sizes.begin(), sizes.end(),
               [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
@@ -257,12 +262,13 @@ TEST_F(MainWindow, BrowsingToAFileSetsThePathAndReplacesTheName) {
   QWidget* chooser_parent = nullptr;
   QString title;
   QString filters;
-  window_->set_file_chooser([&](QWidget* parent, const QString& t, const QString& f) {
-    chooser_parent = parent;
-    title = t;
-    filters = f;
-    return QStringLiteral("/music/My Tune.mid");
-  });
+  window_->set_file_chooser(
+      [&](QWidget* parent, const QString& t, const QString&, const QString& f) {
+        chooser_parent = parent;
+        title = t;
+        filters = f;
+        return QStringLiteral("/music/My Tune.mid");
+      });
   retype(find<QLineEdit>("v_name"), QStringLiteral("Something typed"));
 
   QTest::mouseClick(find<QPushButton>("browse"), Qt::LeftButton);
@@ -276,7 +282,7 @@ TEST_F(MainWindow, BrowsingToAFileSetsThePathAndReplacesTheName) {
 
 TEST_F(MainWindow, CancellingTheFileDialogChangesNothing) {
   int asked = 0;
-  window_->set_file_chooser([&](QWidget*, const QString&, const QString&) {
+  window_->set_file_chooser([&](QWidget*, const QString&, const QString&, const QString&) {
     ++asked;
     return QString();
   });
