@@ -7,7 +7,7 @@ PREFIX       ?= /usr/local
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps configure build run test test-asan bench fuzz screenshot install uninstall \
-        package test-package images clean
+        package test-package images test-windows clean
 
 all: build
 
@@ -63,6 +63,11 @@ package: build
 test-package: package
 	@bash scripts/install-deps.sh package
 	bash scripts/check-package.sh $(BUILD_DIR)
+
+# The command-line converter, the core and the song writer cross-built for Windows (MinGW-w64),
+# their tests and real conversions run under Wine, compared byte for byte with this build's.
+test-windows: build
+	bash scripts/test-windows.sh $(BUILD_DIR)
 
 # Renders the committed PNG and ICO images again from their SVG sources in resources/.
 images:

@@ -41,6 +41,11 @@ fs::path output_for(const Job& job, const std::string& base) {
   return is_folder ? target / fs::u8path(file) : target;
 }
 
+// A path as this system writes it: "output\\song.uge" on Windows.
+std::string shown(fs::path path) {
+  return path.make_preferred().u8string();
+}
+
 // The file a song written to `path` lands in, one spelling for each: links are followed as the
 // writer follows them, and "out/a.uge" and "./out/../out/a.uge" compare equal.
 fs::path identity(const fs::path& path) {
@@ -59,11 +64,12 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
   std::set<fs::path> written;
   for (const std::string& input : job.inputs) {
     const std::string base = base_name(input);
-    const fs::path target = output_for(job, base);
     try {
+      // Inside the try: on Windows a name that is not valid UTF-8 fails its conversion here.
+      const fs::path target = output_for(job, base);
       const fs::path id = identity(target);
       if (written.count(id) != 0) {
-        throw Error("would overwrite " + target.u8string() + ", written for an earlier input");
+        throw Error("would overwrite " + shown(target) + ", written for an earlier input");
       }
       if (id == identity(fs::u8path(input))) throw Error("the output would overwrite the input");
       ConversionSettings settings = job.settings;
@@ -74,7 +80,7 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       if (!folder.empty()) {
         std::error_code ec;
         fs::create_directories(folder, ec);
-        if (ec) throw Error("cannot create folder " + folder.u8string() + ": " + ec.message());
+        if (ec) throw Error("cannot create folder " + shown(folder) + ": " + ec.message());
       }
       // The report and the sound need the song in memory; otherwise convert() writes it.
       std::optional<Conversion> conversion;
@@ -86,7 +92,7 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       }
       written.insert(id);
       if (!job.quiet) {
-        out << input << " \u2192 " << target.u8string() << "\n";
+        out << input << " \u2192 " << shown(target) << "\n";
         for (const std::string& warning : tracker_warnings(settings)) {
           err << input << ": warning: " << warning << "\n";
         }

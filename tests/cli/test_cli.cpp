@@ -29,6 +29,16 @@ using tessivar::songfile::testing_util::shortstr_at;
 using tessivar::songfile::testing_util::u32_at;
 using tessivar::songfile::testing_util::u8_at;
 
+// A relative path as the program prints it: with backslashes on Windows.
+std::string native(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
 struct Result {
   int status;
   std::string out;
@@ -57,7 +67,8 @@ class Cli : public testing::Test {
  protected:
   // A one-bar melody: notes on four rows, one per channel band.
   void write_song(const std::string& name) {
-    fs::create_directories((dir_ / name).parent_path());
+    const fs::path path = dir_ / fs::u8path(name);
+    fs::create_directories(path.parent_path());
     midi::File f(96);
     f.track()
         .note_on(0, 70, 100)
@@ -66,7 +77,7 @@ class Cli : public testing::Test {
         .note_off(24, 60)
         .note_on(0, 40, 100)
         .note_off(24, 40);
-    f.write(dir_ / name);
+    f.write(path);
   }
 
   // Runs the converter on `args` (without the program name) in the test's folder.
@@ -90,7 +101,7 @@ TEST_F(Cli, ConvertsIntoOutputFolderWithDefaults) {
   write_song("My Tune.mid");
   const Result r = run({"My Tune.mid"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "My Tune.mid \u2192 output/My Tune.uge\n");
+  EXPECT_EQ(r.out, "My Tune.mid \u2192 " + native("output/My Tune.uge") + "\n");
   EXPECT_EQ(r.err, "");
   const std::string song = read_file(dir_ / "output" / "My Tune.uge");
   ASSERT_EQ(song.size(), 68102u);
@@ -173,7 +184,7 @@ TEST_F(Cli, AFailureDoesNotStopTheBatch) {
 
   const Result r = run({"bad.mid", "missing.mid", "silent.mid", "good.mid"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "good.mid \u2192 output/good.uge\n");
+  EXPECT_EQ(r.out, "good.mid \u2192 " + native("output/good.uge") + "\n");
   EXPECT_THAT(r.err, HasSubstr("bad.mid: "));
   EXPECT_THAT(r.err, HasSubstr("missing.mid: "));
   EXPECT_THAT(r.err, HasSubstr("silent.mid: No notes found in MIDI file.\n"));
@@ -182,12 +193,23 @@ TEST_F(Cli, AFailureDoesNotStopTheBatch) {
   EXPECT_FALSE(fs::exists(dir_ / "output" / "silent.uge"));
 }
 
+// Names are UTF-8 whatever the system: on Windows they reach the file system as UTF-16, and a
+// name that is not UTF-8 fails its own conversion without stopping the batch.
+TEST_F(Cli, NamesBeyondAsciiAndNamesThatAreNotUtf8) {
+  write_song("My Songs/Café.mid");
+  const Result r = run({"bad\xff.mid", "My Songs/Café.mid", "-o", "Out Folder/"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "My Songs/Café.mid \u2192 " + native("Out Folder/Café.uge") + "\n");
+  EXPECT_THAT(r.err, testing::StartsWith("bad\xff.mid: "));
+  EXPECT_EQ(shortstr_at(read_file(dir_ / fs::u8path("Out Folder/Café.uge")), 4), "Caf?");
+}
+
 TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
   write_song("a.mid");
   write_song("sub/a.mid");
   Result r = run({"a.mid", "sub/a.mid"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("sub/a.mid: would overwrite output/a.uge"));
+  EXPECT_THAT(r.err, HasSubstr("sub/a.mid: would overwrite " + native("output/a.uge")));
 
   r = run({"a.mid", "-o", "a.mid"});
   EXPECT_EQ(r.status, 1);

@@ -2,7 +2,7 @@
 # prints, the file it writes. The parsing and conversion themselves are tested in process.
 #   cmake -DCONVERT=<program> -DCASE=<case> -DWORK_DIR=<scratch folder> -DMIDI=<a MIDI file>
 #         -DVERSION=<the version --version prints>
-#         [-DEMULATOR=<runner for a cross-built program>] -P whole_process.cmake
+#         [-DEMULATOR=<runner for a cross-built program>] [-DWINDOWS=ON] -P whole_process.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -16,6 +16,12 @@ function(run_convert)
   set(out "${out}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
+
+# The separator the program puts between a folder and a song's name.
+set(sep "/")
+if(WINDOWS)
+  set(sep "\\")
+endif()
 
 function(expect what actual expected)
   if(NOT actual STREQUAL expected)
@@ -32,7 +38,7 @@ elseif(CASE STREQUAL "convert")
   file(COPY_FILE "${MIDI}" "${WORK_DIR}/in.mid")
   run_convert(in.mid)
   expect("exit status" "${status}" 0)
-  expect("output" "${out}" "in.mid → output/in.uge\n")
+  expect("output" "${out}" "in.mid → output${sep}in.uge\n")
   expect("error output" "${err}" "")
   file(SIZE "${WORK_DIR}/output/in.uge" size)
   expect("song size" "${size}" 68102)
@@ -42,6 +48,16 @@ elseif(CASE STREQUAL "usage_error")
   expect("output" "${out}" "")
   expect("error output" "${err}"
          "tessivar-convert: Pulse 2 threshold must be lower than Pulse 1 threshold.\n")
+elseif(CASE STREQUAL "names_beyond_ascii")
+  # The arguments as the system passes them, a name beyond ASCII and folders with spaces.
+  file(MAKE_DIRECTORY "${WORK_DIR}/My Songs")
+  file(COPY_FILE "${MIDI}" "${WORK_DIR}/My Songs/Café.mid")
+  run_convert("My Songs/Café.mid" -o "Song Folder/")
+  expect("exit status" "${status}" 0)
+  expect("output" "${out}" "My Songs/Café.mid → Song Folder${sep}Café.uge\n")
+  expect("error output" "${err}" "")
+  file(SIZE "${WORK_DIR}/Song Folder/Café.uge" size)
+  expect("song size" "${size}" 68102)
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the command line needs from the operating system, in one place.
+
+#include <string>
+#include <vector>
+
+namespace tessivar::cli {
+
+// The arguments after the program name, in UTF-8. On Windows they are read from the system in
+// UTF-16, since `argv` there holds only what the ANSI code page can spell.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// While it lives, the console shows the UTF-8 the program prints ("→"); on Windows it switches
+// the console's output code page and puts the old one back. Elsewhere it does nothing.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  unsigned int previous_ = 0;
+};
+
+}  // namespace tessivar::cli
