@@ -41,7 +41,7 @@ fs::path output_for(const Job& job, const std::string& base) {
   return is_folder ? target / fs::u8path(file) : target;
 }
 
-// A path as this system writes it: "output\\song.uge" on Windows.
+// A path as this system writes it: "output\song.uge" on Windows.
 std::string shown(fs::path path) {
   return path.make_preferred().u8string();
 }

@@ -292,17 +292,25 @@ TEST_F(WriteSong, ReportsTheSystemReasonWhenThePathCannotTakeAFile) {
   struct Case {
     const char* name;
     std::function<fs::path(const fs::path&)> prepare;
-    std::errc reason;
+    std::string reason;
   };
+#ifdef _WIN32
+  // Windows gives one reason for both: ERROR_PATH_NOT_FOUND.
+  const std::string missing_folder = std::error_code(3, std::system_category()).message();
+  const std::string file_as_folder = missing_folder;
+#else
+  const std::string missing_folder = reason(std::errc::no_such_file_or_directory);
+  const std::string file_as_folder = reason(std::errc::not_a_directory);
+#endif
   const Case cases[] = {
       {"folder missing", [](const fs::path& d) { return d / "missing" / "song.uge"; },
-       std::errc::no_such_file_or_directory},
+       missing_folder},
       {"parent is a file",
        [](const fs::path& d) {
          put(d / "plain", "kept");
          return d / "plain" / "song.uge";
        },
-       std::errc::not_a_directory},
+       file_as_folder},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,9 +319,9 @@ TEST_F(WriteSong, ReportsTheSystemReasonWhenThePathCannotTakeAFile) {
     const fs::path target = c.prepare(dir);
     const auto before = names_in(dir);
 
-    EXPECT_THAT([&] { write_song(target, empty_song(1)); },
-                ThrowsMessage<Error>(
-                    HasSubstr("Cannot write " + target.string() + ": " + reason(c.reason))));
+    EXPECT_THAT(
+        [&] { write_song(target, empty_song(1)); },
+        ThrowsMessage<Error>(HasSubstr("Cannot write " + target.string() + ": " + c.reason)));
     EXPECT_EQ(names_in(dir), before) << "no temporary file left behind";
   }
   EXPECT_EQ(read(dir_ / "parent is a file" / "plain"), "kept");
@@ -389,8 +397,8 @@ TEST_F(WriteSong, WritesWhereASymbolicLinkPointsAndKeepsTheLink) {
     fs::create_directories(out);
     fs::create_directories(songs);
     put(songs / "real.uge", "old song");
-    fs::create_symlink("../songs/real.uge", out / "chain.uge");
     try {
+      fs::create_symlink("../songs/real.uge", out / "chain.uge");
       fs::create_symlink(c.link_text, link);
     } catch (const fs::filesystem_error& e) {
       GTEST_SKIP() << "no symbolic links here: " << e.what();
