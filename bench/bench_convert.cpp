@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "core/conversion.h"
 #include "core/convert.h"
 #include "core/extract_notes.h"
 #include "generate.h"
@@ -40,6 +41,30 @@ void BM_ConvertInMemory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// What the arranged conversion reads: every note with its end, velocity, channel, track and
+// times in seconds.
+void BM_ReadPerformance(benchmark::State& state) {
+  const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto performance = tessivar::read_performance(midi::data(bytes), bytes.size());
+    benchmark::DoNotOptimize(performance.notes.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The arranged conversion, bytes in and song bytes out: to set against BM_ConvertInMemory.
+void BM_ArrangeInMemory(benchmark::State& state) {
+  const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
+  tessivar::ConversionSettings cfg;
+  cfg.arrange = true;
+  for (auto _ : state) {
+    const auto conversion = tessivar::convert_midi(midi::data(bytes), bytes.size(), cfg);
+    const auto song = tessivar::songfile::module_bytes(conversion.module);
+    benchmark::DoNotOptimize(song.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_ConvertFile(benchmark::State& state) {
   const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
   const tessivar::testing_util::TempDir dir("tessivar-bench");
@@ -59,6 +84,12 @@ BENCHMARK(BM_ExtractNotes)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertInMemory)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPerformance)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrangeInMemory)
     ->Arg(10'000)
     ->Arg(100'000)
     ->Arg(1'000'000)

@@ -223,7 +223,10 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
       } else if (v.arpeggio != 0) {
         cell.param = v.arpeggio;
       }
-      if (std::abs(static_cast<double>(v.on) - n.start * timing.clock.hz) > 1.0) ++ch.moved;
+      if (std::abs(static_cast<double>(v.on) -
+                   performance.seconds(n.start_tick) * timing.clock.hz) > 1.0) {
+        ++ch.moved;
+      }
     }
     // Arpeggios carry on over the rows the chord sounds; cuts end notes before the next one.
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -283,8 +286,10 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
       const PerformedNote& n = performance.notes[i];
       if (!n.is_drum()) continue;
       ++report.drum_hits;
-      const RowTiming::Place place = timing.place(n.start);
-      Hit hit{place.row, place.delay, drum_for(n.pitch), loudness[i] < 0.5f, n.start};
+      const double start = performance.seconds(n.start_tick);
+      const RowTiming::Place place = timing.place(start);
+      Hit hit{place.row, place.delay, drum_for(static_cast<int>(n.pitch)), loudness[i] < 0.5f,
+              start};
       if (!hits.empty() && hits.back().row == hit.row) {
         ++ch.dropped_row;
         if (drum_priority(hit.drum) > drum_priority(hits.back().drum)) hits.back() = hit;

@@ -27,6 +27,8 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
   result.ticks_per_beat = reader.header().ticks_per_beat;
   std::vector<TempoChange> tempo;
   std::vector<PerformedNote>& notes = result.notes;
+  // A note takes at least six bytes; pages reserved and never written stay unused.
+  notes.reserve(size / 6);
   // Sounding notes by channel and pitch: the index of the note in `notes`.
   std::vector<std::size_t> sounding(16 * 128, SILENT);
   std::vector<std::size_t> track_starts;
@@ -34,7 +36,7 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
 
   while (reader.next_track()) {
     const std::size_t first = notes.size();
-    const auto track = static_cast<std::uint16_t>(std::min(reader.track_number() - 1, 65535));
+    const int track = std::min(reader.track_number() - 1, PerformedNote::MAX_TRACK);
     std::fill(sounding.begin(), sounding.end(), SILENT);
     std::int64_t now = 0;
     MidiEvent event;
@@ -63,21 +65,27 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
             // A note-off, or the same pitch starting again, ends the sounding note; one that
             // would end where it starts is dropped.
             if (now > notes[slot].start_tick) {
-              notes[slot].end_tick = now;
+              notes[slot].end_tick =
+                  std::min(now, PerformedNote::MAX_TICK) & PerformedNote::MAX_TICK;
             } else {
               notes[slot].velocity = 0;
             }
             slot = SILENT;
           }
           if (starts) {
+            if (now >= PerformedNote::MAX_TICK) {
+              throw Error("track " + std::to_string(reader.track_number()) +
+                          ": a note starts at tick " + std::to_string(now) +
+                          ", past any song's reach");
+            }
             slot = notes.size();
-            PerformedNote note;
-            note.start_tick = now;
+            PerformedNote note{};
+            note.start_tick = now & PerformedNote::MAX_TICK;  // checked above
             note.end_tick = -1;
             note.pitch = event.note;
             note.velocity = event.velocity;
-            note.channel = event.channel;
-            note.track = track;
+            note.channel = event.channel & 15;
+            note.track = track & PerformedNote::MAX_TRACK;
             notes.push_back(note);
           }
           break;
@@ -86,7 +94,8 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
     }
     for (std::size_t i = first; i < notes.size(); ++i) {
       if (notes[i].end_tick < 0 && notes[i].is_drum()) {
-        notes[i].end_tick = notes[i].start_tick + sixteenth;
+        notes[i].end_tick = std::min(notes[i].start_tick + sixteenth, PerformedNote::MAX_TICK) &
+                            PerformedNote::MAX_TICK;
       }
     }
     // Unended pitched notes and empty ones go.
@@ -100,24 +109,44 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
   const auto earlier = [](const PerformedNote& a, const PerformedNote& b) {
     return a.start_tick != b.start_tick ? a.start_tick < b.start_tick : a.pitch < b.pitch;
   };
-  // Each track's notes come in start order; merging the tracks is cheaper than sorting them all.
+  // Each track's notes come in start order (ties by pitch sorted here); merging neighbouring
+  // tracks pairwise is cheaper than sorting them all.
   for (std::size_t i = 0; i < track_starts.size(); ++i) {
     const auto begin = notes.begin() + static_cast<std::ptrdiff_t>(track_starts[i]);
     const auto end = i + 1 < track_starts.size()
                          ? notes.begin() + static_cast<std::ptrdiff_t>(track_starts[i + 1])
                          : notes.end();
-    std::stable_sort(begin, end, earlier);  // ties within the track by pitch
-    if (i > 0) std::inplace_merge(notes.begin(), begin, end, earlier);
+    if (!std::is_sorted(begin, end, earlier)) std::stable_sort(begin, end, earlier);
+  }
+  while (track_starts.size() > 1) {
+    std::vector<std::size_t> merged;
+    for (std::size_t i = 0; i < track_starts.size(); i += 2) {
+      merged.push_back(track_starts[i]);
+      if (i + 1 == track_starts.size()) break;
+      const std::size_t end = i + 2 < track_starts.size() ? track_starts[i + 2] : notes.size();
+      const auto at = [&](std::size_t k) { return notes.begin() + static_cast<std::ptrdiff_t>(k); };
+      if (earlier(notes[track_starts[i + 1]], notes[track_starts[i + 1] - 1])) {
+        std::inplace_merge(at(track_starts[i]), at(track_starts[i + 1]), at(end), earlier);
+      }
+    }
+    track_starts.swap(merged);
   }
   std::stable_sort(result.controls.begin(), result.controls.end(),
                    [](const ControlChange& a, const ControlChange& b) { return a.tick < b.tick; });
 
   result.tempo = TempoMap(result.ticks_per_beat, std::move(tempo));
-  for (PerformedNote& note : notes) {
-    note.start = result.tempo.seconds(static_cast<double>(note.start_tick));
-    note.end = result.tempo.seconds(static_cast<double>(note.end_tick));
-  }
   return result;
+}
+
+std::vector<TimedNote> timed_notes(const Performance& performance) {
+  std::vector<TimedNote> timed;
+  timed.reserve(performance.notes.size());
+  for (const PerformedNote& n : performance.notes) {
+    timed.push_back({performance.seconds(n.start_tick), performance.seconds(n.end_tick),
+                     static_cast<int>(n.pitch), static_cast<int>(n.velocity),
+                     static_cast<int>(n.channel), static_cast<int>(n.track)});
+  }
+  return timed;
 }
 
 double ChannelLevels::level(int channel, std::int64_t tick) {

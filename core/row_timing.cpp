@@ -47,21 +47,24 @@ RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
   return timing;
 }
 
-std::int64_t RowTiming::tick_of(double seconds) const {
-  return std::llround(seconds * clock.hz);
-}
-
-RowTiming::Place RowTiming::place(double seconds) const {
+RowTiming::Place RowTiming::place(double seconds, std::size_t from) const {
   const std::int64_t tick = tick_of(seconds);
   if (tick <= row_ticks.front()) return {0, 0};
-  const auto after = std::upper_bound(row_ticks.begin(), row_ticks.end() - 1, tick);
+  const auto last = row_ticks.end() - 1;
+  auto first = row_ticks.begin();
+  if (from < rows() && row_ticks[from] <= tick) {
+    first += static_cast<std::ptrdiff_t>(from);
+    // A few steps forward, then a search of the rest.
+    for (int step = 0; step < 4 && first + 1 < last && first[1] <= tick; ++step) ++first;
+  }
+  const auto after = std::upper_bound(first, last, tick);
   const auto row = static_cast<std::size_t>(after - row_ticks.begin()) - 1;
   const std::int64_t delay = std::min(tick - row_ticks[row], speed(row) - 1);
   return {row, delay};
 }
 
 int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows) {
-  const std::int64_t tpb = std::max<std::int64_t>(1, performance.ticks_per_beat);
+  const std::int64_t tpb = performance.tempo.ticks_per_beat();
   const auto& notes = performance.notes;
   std::int64_t last_tick = 0;
   for (const PerformedNote& n : notes) last_tick = std::max(last_tick, n.end_tick);

@@ -46,9 +46,14 @@ struct RowTiming {
     std::size_t row = 0;
     std::int64_t delay = 0;
   };
-  Place place(double seconds) const;
+  // `from` is a row at or before the answer, if known: times placed in order find their rows
+  // in a step or two.
+  Place place(double seconds, std::size_t from = 0) const;
   // The nearest driver tick to a time.
-  std::int64_t tick_of(double seconds) const;
+  std::int64_t tick_of(double seconds) const {
+    const double ticks = seconds * clock.hz;
+    return static_cast<std::int64_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5);
+  }
 };
 
 // Rows 0..rows-1 at `rows_per_beat`, following the tempo map.

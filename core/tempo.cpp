@@ -31,6 +31,8 @@ TempoMap::TempoMap(std::int64_t ticks_per_beat, std::vector<TempoChange> changes
     }
     start_seconds_.push_back(seconds);
   }
+  first_seconds_per_tick_ =
+      changes_[0].microseconds_per_beat * 1e-6 / static_cast<double>(ticks_per_beat_);
 }
 
 std::size_t TempoMap::segment(double tick) const {
@@ -41,7 +43,7 @@ std::size_t TempoMap::segment(double tick) const {
   return static_cast<std::size_t>(after - changes_.begin()) - 1;
 }
 
-double TempoMap::seconds(double tick) const {
+double TempoMap::seconds_through_changes(double tick) const {
   const std::size_t i = segment(tick);
   return start_seconds_[i] + (tick - static_cast<double>(changes_[i].tick)) *
                                  changes_[i].microseconds_per_beat * 1e-6 /

@@ -27,7 +27,11 @@ class TempoMap {
   const std::vector<TempoChange>& changes() const { return changes_; }
 
   // Seconds at a tick, which may fall between ticks. Negative ticks count back at the first tempo.
-  double seconds(double tick) const;
+  double seconds(double tick) const {
+    // Most files keep one tempo throughout.
+    if (changes_.size() == 1) return tick * first_seconds_per_tick_;
+    return seconds_through_changes(tick);
+  }
   // The tick at a time in seconds: the inverse of seconds().
   double tick_at(double seconds) const;
 
@@ -36,10 +40,12 @@ class TempoMap {
 
  private:
   std::size_t segment(double tick) const;
+  double seconds_through_changes(double tick) const;
 
   std::int64_t ticks_per_beat_;
   std::vector<TempoChange> changes_;
   std::vector<double> start_seconds_;  // per change
+  double first_seconds_per_tick_ = 0;
 };
 
 }  // namespace tessivar

@@ -148,17 +148,19 @@ Voices assign_voices(const Performance& performance, const RowTiming& timing,
   };
 
   std::size_t current_row = static_cast<std::size_t>(-1);
+  std::size_t hint = 0;
   for (std::uint32_t i = 0; i < notes.size(); ++i) {
     const PerformedNote& n = notes[i];
     if (n.is_drum()) continue;
     Onset o;
     o.note = i;
-    o.pitch = n.pitch;
-    o.place = timing.place(n.start);
+    o.pitch = static_cast<int>(n.pitch);
+    o.place = timing.place(performance.seconds(n.start_tick), hint);
+    hint = o.place.row;
     o.on = timing.row_ticks[o.place.row] + o.place.delay;
-    o.off = std::max(o.on + 1, timing.tick_of(n.end));
-    o.velocity = n.velocity;
-    o.track = n.track;
+    o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
+    o.velocity = static_cast<int>(n.velocity);
+    o.track = static_cast<int>(n.track);
     if (o.place.row != current_row) {
       flush();
       current_row = o.place.row;

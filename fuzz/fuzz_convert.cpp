@@ -1,4 +1,5 @@
-// libFuzzer target: the whole conversion in memory, file bytes -> notes -> song -> song bytes.
+// libFuzzer target: the whole conversion in memory, file bytes -> notes -> song -> song bytes,
+// plain and arranged.
 // A tessivar::Error is an orderly refusal; anything else (a crash, a sanitizer report, another
 // exception, a broken invariant below) is a finding.
 
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/conversion.h"
 #include "core/convert.h"
 #include "core/extract_notes.h"
 #include "core/midi_file.h"
+#include "core/performance.h"
 #include "core/settings.h"
 #include "songfile/song.h"
 
@@ -57,7 +60,49 @@ std::vector<tessivar::NoteEvent> plain_extraction(const std::uint8_t* data, std:
 
 }  // namespace
 
+// The arranged conversion of the same bytes, its options picked from the input's last byte. The
+// reader refuses what it refuses for the plain conversion; the arrangement may refuse a file
+// (no notes, too long), but a song it makes must be one the writer takes.
+void check_arranged(const std::uint8_t* data, std::size_t size) {
+  tessivar::ConversionSettings cfg;
+  cfg.arrange = true;
+  const std::uint8_t options = size > 0 ? data[size - 1] : 0;
+  cfg.timer_tempo = (options & 1) != 0;
+  cfg.arpeggio = (options & 2) != 0;
+  tessivar::Conversion conversion;
+  try {
+    const tessivar::Performance performance = tessivar::read_performance(data, size);
+    for (std::size_t i = 0; i < performance.notes.size(); ++i) {
+      const tessivar::PerformedNote& n = performance.notes[i];
+      check(n.end_tick > n.start_tick && n.start_tick >= 0 && n.velocity > 0 && n.pitch >= 0 &&
+            n.channel >= 0 && n.track >= 0);
+      check(performance.seconds(n.end_tick) >= performance.seconds(n.start_tick));
+      if (i > 0) check(performance.notes[i - 1].start_tick <= n.start_tick);
+    }
+    conversion = tessivar::convert_midi(data, size, cfg);
+  } catch (const tessivar::Error&) {
+    return;
+  }
+  const tessivar::songfile::Module& m = conversion.module;
+  check(m.ticks_per_row >= 1 && m.ticks_per_row <= 20);
+  check(!m.patterns.empty() && m.orders[0].size() <= 1024);
+  for (const auto& pattern : m.patterns) {
+    for (const auto& cell : pattern) {
+      if (cell.effect == tessivar::songfile::Effect::set_speed) check(cell.param > 0);
+    }
+  }
+  for (const auto* bank : {&m.duty_instruments, &m.wave_instruments, &m.noise_instruments}) {
+    for (const auto& instrument : *bank) {
+      check(instrument.initial_volume >= 0 && instrument.initial_volume <= 15);
+    }
+  }
+  // Throws, and so aborts, for anything the song file cannot hold.
+  const tessivar::songfile::Bytes bytes = tessivar::songfile::module_bytes(m);
+  check(!bytes.empty());
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  check_arranged(data, size);
   try {
     const tessivar::NoteList notes = tessivar::extract_notes_from_bytes(data, size);
     check_notes(notes);

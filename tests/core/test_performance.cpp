@@ -34,7 +34,7 @@ TEST(Performance, NotesCarryEndVelocityChannelTrackAndSecondsThroughAnotherTrack
   EXPECT_EQ(a.velocity, 100);
   EXPECT_EQ(a.channel, 3);
   EXPECT_EQ(a.track, 1);
-  EXPECT_DOUBLE_EQ(a.end, 0.5);
+  EXPECT_DOUBLE_EQ(p.seconds(a.end_tick), 0.5);
   const PerformedNote& drum = p.notes[1];
   EXPECT_TRUE(drum.is_drum());
   EXPECT_EQ(drum.start_tick, 48);
@@ -42,9 +42,13 @@ TEST(Performance, NotesCarryEndVelocityChannelTrackAndSecondsThroughAnotherTrack
   EXPECT_EQ(p.notes[2].start_tick, 192);
   EXPECT_EQ(p.notes[2].end_tick, 288);
   EXPECT_EQ(p.notes[2].velocity, 30);
-  EXPECT_DOUBLE_EQ(p.notes[2].start, 1.0);  // two beats at 120
-  EXPECT_DOUBLE_EQ(p.notes[2].end, 2.0);    // then one at 60
-  EXPECT_DOUBLE_EQ(p.notes[3].end, 3.0);
+  const std::vector<TimedNote> timed = timed_notes(p);
+  ASSERT_EQ(timed.size(), 4u);
+  EXPECT_DOUBLE_EQ(timed[2].start, 1.0);  // two beats at 120
+  EXPECT_DOUBLE_EQ(timed[2].end, 2.0);    // then one at 60
+  EXPECT_DOUBLE_EQ(timed[3].end, 3.0);
+  EXPECT_EQ(timed[3].velocity, 80);
+  EXPECT_EQ(timed[1].channel, DRUM_CHANNEL);
 }
 
 TEST(Performance, UnendedPitchedNotesAreDroppedAsInThePlainExtraction) {

@@ -58,7 +58,9 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
   Score s;
   std::vector<Ref> refs, drums, est, est_drums;
   for (const auto& n : performance.notes) {
-    (n.is_drum() ? drums : refs).push_back({n.start, n.end, n.pitch});
+    (n.is_drum() ? drums : refs)
+        .push_back({performance.seconds(n.start_tick), performance.seconds(n.end_tick),
+                    static_cast<int>(n.pitch)});
   }
   for (const HeardNote& h : heard) {
     if (h.channel == 3) {
@@ -87,7 +89,7 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     for (const auto& n : performance.notes) {
       if (!n.is_drum() || n.start_tick == last_tick) continue;
       last_tick = n.start_tick;
-      merged.push_back({n.start, n.end, 0});
+      merged.push_back({performance.seconds(n.start_tick), performance.seconds(n.end_tick), 0});
     }
     drums = merged;
   }
@@ -106,7 +108,10 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     }
     std::vector<Ref> drum_pitches;
     for (const auto& n : performance.notes) {
-      if (n.is_drum()) drum_pitches.push_back({n.start, n.end, n.pitch});
+      if (n.is_drum()) {
+        drum_pitches.push_back({performance.seconds(n.start_tick), performance.seconds(n.end_tick),
+                                static_cast<int>(n.pitch)});
+      }
     }
     s.drums_on_pitched = static_cast<std::int64_t>(match(drum_pitches, unmatched).size());
   }
@@ -116,7 +121,7 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     const std::int64_t unit = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat() / 4);
     std::map<std::int64_t, std::set<int>> rows;
     for (const auto& n : performance.notes) {
-      if (!n.is_drum()) rows[(n.start_tick + unit / 2) / unit].insert(n.pitch);
+      if (!n.is_drum()) rows[(n.start_tick + unit / 2) / unit].insert(static_cast<int>(n.pitch));
     }
     double limit = 0;
     for (const auto& [row, pitches] : rows)
