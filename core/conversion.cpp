@@ -58,6 +58,11 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
       ++report.notes;
     }
     const std::int64_t row = divide_half_even(n.start_tick, unit);
+    // One speed throughout: the row plays at row * ticks_per_row driver ticks.
+    const double drift =
+        std::abs(static_cast<double>(row) * static_cast<double>(cfg.ticks_per_row) -
+                 performance.seconds(n.start_tick) * VBLANK_HZ);
+    report.max_drift_ticks = std::max(report.max_drift_ticks, drift);
     const int band = n.pitch >= cfg.p1_threshold ? 0 : n.pitch >= cfg.p2_threshold ? 1 : 2;
     ChannelReport& ch = report.channels[static_cast<std::size_t>(band)];
     if (best[band].row == row) {

@@ -296,6 +296,8 @@ TEST_F(Cli, UsageErrors) {
       {{"a.mid", "--p2-duty", "60%"}, "\"12.5%\", \"25%\", \"50%\", \"75%\""},
       {{"a.mid", "--waveform", "Noise"}, "\"Sine\", \"Triangle\""},
       {{"a.mid", "--wave-level", "0%"}, "\"100%\", \"50%\", \"25%\""},
+      {{"a.mid", "--timer-tempo"}, "--timer-tempo requires --arrange"},
+      {{"a.mid", "--arpeggio"}, "--arpeggio requires --arrange"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -369,6 +371,27 @@ TEST_F(Cli, WavTakesOneInput) {
   EXPECT_THAT(r.err, HasSubstr("--wav renders one song: give a single MIDI file"));
   EXPECT_FALSE(fs::exists(dir_ / "x.wav"));
   EXPECT_FALSE(fs::exists(dir_ / "output"));
+}
+
+TEST_F(Cli, ArrangeWritesTheArrangedSongAndReportPrintsWhatWasKept) {
+  write_song("a.mid");
+  const Result plain = run({"a.mid", "-o", "plain.uge", "--report"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_THAT(plain.out, HasSubstr("plain: 3 of 3 notes kept"));
+  EXPECT_THAT(plain.out, HasSubstr("  Pulse 1: 1 kept"));
+  // The report changes nothing in the song.
+  const Result quiet = run({"a.mid", "-o", "quiet.uge"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(read_file(dir_ / "plain.uge"), read_file(dir_ / "quiet.uge"));
+
+  const Result arranged =
+      run({"a.mid", "-o", "arranged.uge", "--arrange", "--timer-tempo", "--arpeggio", "--report"});
+  ASSERT_EQ(arranged.status, 0) << arranged.err;
+  EXPECT_THAT(arranged.out, HasSubstr("arranged: 3 of 3 notes kept"));
+  EXPECT_THAT(arranged.out, HasSubstr("(timer, divider"));
+  const std::string song = read_file(dir_ / "arranged.uge");
+  EXPECT_NE(song, read_file(dir_ / "plain.uge"));
+  EXPECT_EQ(u32_at(song, 0), 6u);
 }
 
 TEST_F(Cli, VersionAndHelp) {

@@ -58,19 +58,27 @@ TEST(Arrange, FollowsTempoChangesWithinOneTickAndKeepsTheStartingSpeedInRange) {
     if (beat == 16) t.tempo(0, 300000);
     t.note_on(0, 60 + beat % 12, 100).note_off(96, 60 + beat % 12);
   }
-  const Conversion c = arranged(f);
-  EXPECT_GE(c.module.ticks_per_row, 1);
-  EXPECT_LE(c.module.ticks_per_row, 20);
-  const auto notes = heard_on(c.module, 0);
-  ASSERT_EQ(notes.size(), 24u);
-  double seconds = 0;
-  for (int beat = 0; beat < 24; ++beat) {
-    SCOPED_TRACE(beat);
-    EXPECT_NEAR(notes[static_cast<std::size_t>(beat)].start, seconds, TICK);
-    seconds += beat < 8 ? 0.4 : beat < 16 ? 0.857143 : 0.3;
+  for (const bool timer : {false, true}) {
+    SCOPED_TRACE(timer ? "timer" : "vertical blank");
+    ConversionSettings cfg;
+    cfg.timer_tempo = timer;
+    const Conversion c = arranged(f, cfg);
+    EXPECT_EQ(c.module.timer_tempo, timer);
+    EXPECT_GE(c.module.ticks_per_row, 1);
+    EXPECT_LE(c.module.ticks_per_row, 20);
+    const double tick =
+        timer ? (256.0 - static_cast<double>(c.module.timer_divider)) / 4096.0 : TICK;
+    const auto notes = heard_on(c.module, 0);
+    ASSERT_EQ(notes.size(), 24u);
+    double seconds = 0;
+    for (int beat = 0; beat < 24; ++beat) {
+      SCOPED_TRACE(beat);
+      EXPECT_NEAR(notes[static_cast<std::size_t>(beat)].start, seconds, tick);
+      seconds += beat < 8 ? 0.4 : beat < 16 ? 0.857143 : 0.3;
+    }
+    EXPECT_LT(std::abs(c.report.tempo_error_percent), 0.5);
+    EXPECT_LE(c.report.max_drift_ticks, 0.5 + 1e-9);
   }
-  EXPECT_LT(std::abs(c.report.tempo_error_percent), 0.5);
-  EXPECT_LE(c.report.max_drift_ticks, 0.5 + 1e-9);
 }
 
 TEST(Arrange, CutsANoteWhereItEndsBeforeTheNextAndDelaysOnsetsBetweenRows) {
