@@ -3,6 +3,8 @@ PRESET       ?= release
 BUILD_DIR    := build/$(PRESET)
 ASAN_DIR     := build/asan
 FUZZ_SECONDS ?= 60
+# The piece in the preview screenshots: a real one when TESSIVAR_MIDI_DIR names the collection.
+SCREENSHOT_MIDI ?= $(if $(TESSIVAR_MIDI_DIR),$(TESSIVAR_MIDI_DIR)/tonejs__TheEntertainer.mid,fuzz/corpus/format1-tempo-and-chords.mid)
 PREFIX       ?= /usr/local
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -46,7 +48,8 @@ fuzz: deps
 	  -dict=fuzz/midi.dict build/fuzz-corpus fuzz/corpus
 
 screenshot: build
-	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/ui/tessivar_screenshots build/screenshots
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tests/ui/tessivar_screenshots build/screenshots \
+	  "$(SCREENSHOT_MIDI)"
 
 # Records what it puts in place, so that uninstall (with the same PREFIX) removes exactly that.
 install: build

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev make
-  qt6-base-dev libcli11-dev
+  qt6-base-dev qt6-multimedia-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-open-sans
   hyperfine

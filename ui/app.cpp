@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -206,9 +207,11 @@ void App::_build() {
   grid(main, _build_song_info(defaults), 2, 0, Sticky::ew, section, 2);
   grid(main, _build_timing(defaults), 3, 0, Sticky::nsew, section);
   grid(main, _build_channels(defaults), 3, 1, Sticky::nsew, section);
-  grid(main, _build_run_bar(), 4, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
-  grid(main, separator(), 5, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
-  grid(main, _build_footer(), 6, 0, Sticky::ew, {}, 2);
+  grid(main, _build_preview(), 4, 0, Sticky::ew, section, 2);
+  grid(main, _build_run_bar(), 5, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
+  grid(main, separator(), 6, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
+  grid(main, _build_footer(), 7, 0, Sticky::ew, {}, 2);
+  _watch_fields();
 }
 
 QWidget* App::_build_header() {
@@ -294,6 +297,9 @@ QWidget* App::_build_timing(const ConversionSettings& defaults) {
   lbl_bpm = tinted_label(QStringLiteral("≈ 75 BPM"), FG2);
   lbl_bpm->setObjectName(QStringLiteral("lbl_bpm"));
   lbl_bpm->setAccessibleDescription(QStringLiteral("BPM estimate"));
+  // Wide enough for the MIDI file's tempo that Arrange shows, so the window keeps its size.
+  lbl_bpm->setMinimumWidth(QFontMetrics(lbl_bpm->font())
+                               .horizontalAdvance(QStringLiteral("♩ = 888 from the MIDI file")));
   grid(tim, lbl_bpm, 0, 2, Sticky::w, QMargins(8, 0, 8, 0));
   grid(tim, separator(), 1, 0, Sticky::ew, QMargins(0, 8, 0, 8), 3);
   grid(tim, tinted_label(QStringLiteral("MIDI pitch thresholds:"), FG2), 2, 0, Sticky::w,
@@ -310,6 +316,13 @@ QWidget* App::_build_timing(const ConversionSettings& defaults) {
   v_p2thr = spin_box("v_p2thr", "Pulse 2 threshold", defaults.p2_threshold, 0, 127, 5);
   threshold_row(4, C_YLW, "Pulse 2  ≥", v_p2thr);
   grid(tim, tinted_label(QStringLiteral("(below P2 → Wave)"), FG2), 5, 1, Sticky::w, {}, 2);
+  v_arrange = new QCheckBox(QStringLiteral("A&rrange"));
+  v_arrange->setObjectName(QStringLiteral("v_arrange"));
+  paint(v_arrange, FG, BG2);
+  v_arrange->setAccessibleName(QStringLiteral("Arrange"));
+  v_arrange->setToolTip(
+      QStringLiteral("Follow the MIDI file's tempo, note lengths, drums, dynamics and voices"));
+  grid(tim, v_arrange, 6, 0, Sticky::w, QMargins(0, 8, 0, 0), 3);
   return timing;
 }
 
@@ -379,6 +392,13 @@ QWidget* App::_build_run_bar() {
   v_status->setFont(segoe(9));
   run_row->addWidget(v_status, 1, Qt::AlignVCenter);
   run_row->addSpacing(14);
+  listen_button = button(QStringLiteral("&Listen"));
+  listen_button->setObjectName(QStringLiteral("listen"));
+  listen_button->setAccessibleName(QStringLiteral("Listen"));
+  listen_button->setCheckable(true);
+  listen_button->setToolTip(QStringLiteral("Play the previewed song as the Game Boy would"));
+  connect(listen_button, &QPushButton::clicked, this, &App::_listen);
+  run_row->addWidget(listen_button, 0, Qt::AlignVCenter);
   return run_bar;
 }
 

@@ -8,18 +8,25 @@
 
 #include "ui/constants.h"
 
+class QCheckBox;
 class QComboBox;
 class QFileDialog;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QTimer;
 
 namespace tessivar {
 
 class ClickLabel;
 class ElidedLabel;
 class IntSpinBox;
+class Listener;
+class PianoRoll;
+class Previewer;
 struct ConversionSettings;
+struct PreviewData;
 
 // Where the window reads its icon, writes its songs and keeps what it remembers between runs.
 // The defaults are the program constants and the system's settings store; tests point them at
@@ -65,6 +72,12 @@ class App : public QWidget {
   void _browse();
   void _run();
   void _about();
+  // Plays the previewed song, or stops it.
+  void _listen();
+
+ signals:
+  // The preview and the report line show the latest settings.
+  void preview_shown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -80,8 +93,19 @@ class App : public QWidget {
   QWidget* _build_song_info(const ConversionSettings& defaults);
   QWidget* _build_timing(const ConversionSettings& defaults);
   QWidget* _build_channels(const ConversionSettings& defaults);
+  QWidget* _build_preview();
   QWidget* _build_run_bar();
   QWidget* _build_footer();
+  // Connects every field that changes the song to the preview.
+  void _watch_fields();
+  // The fields as conversion settings, without the threshold rule. Throws Error for a number
+  // field that does not read as a whole number.
+  ConversionSettings _read_settings() const;
+  void _arrange_toggled(bool on);
+  // The estimate of Ticks / Row, or with Arrange the MIDI file's own tempo.
+  void _show_bpm();
+  void _schedule_preview();
+  void _show_preview(const PreviewData& data);
   void _set_midi_file(const QString& path);
   // Enter or Return: a focused button is pressed, anywhere else the song is converted.
   void _enter();
@@ -115,6 +139,15 @@ class App : public QWidget {
   QComboBox* v_wlevel = nullptr;
   QLabel* lbl_bpm = nullptr;
   ElidedLabel* v_status = nullptr;
+  QCheckBox* v_arrange = nullptr;
+  PianoRoll* preview_roll = nullptr;
+  ElidedLabel* lbl_report = nullptr;
+  QPushButton* listen_button = nullptr;
+
+  Previewer* previewer_ = nullptr;
+  std::shared_ptr<const PreviewData> preview_;  // the one shown, for Listen and the BPM label
+  Listener* listener_ = nullptr;                // made at the first Listen
+  QTimer* playhead_ = nullptr;
 };
 
 }  // namespace tessivar

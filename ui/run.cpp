@@ -1,4 +1,5 @@
 // The Convert command: checks the fields, gathers the settings, writes the song.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +63,28 @@ void App::_error_box(const QString& title, const QString& text) {
   box.exec();
 }
 
+ConversionSettings App::_read_settings() const {
+  ConversionSettings cfg;
+  // A name of blanks is the user's choice; only an empty one becomes "untitled".
+  cfg.song_name = v_name->text().isEmpty() ? std::string("untitled") : text_of(v_name);
+  cfg.artist = text_of(v_artist);
+  cfg.comment = text_of(v_comment);
+  cfg.ticks_per_row = read_field(v_tpr);
+  cfg.p1_threshold = read_field(v_p1thr);
+  cfg.p2_threshold = read_field(v_p2thr);
+  cfg.p1_octave = read_field(v_p1oct);
+  cfg.p2_octave = read_field(v_p2oct);
+  cfg.wave_octave = read_field(v_woct);
+  cfg.p1_duty = choice_of(v_p1duty);
+  cfg.p2_duty = choice_of(v_p2duty);
+  cfg.p1_volume = read_field(v_p1vol);
+  cfg.p2_volume = read_field(v_p2vol);
+  cfg.waveform = choice_of(v_wform);
+  cfg.wave_level = choice_of(v_wlevel);
+  cfg.arrange = v_arrange->isChecked();
+  return cfg;
+}
+
 void App::_run() {
   const QString path = midi_path->text().trimmed();
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -80,22 +103,7 @@ void App::_run() {
       _error_box(QStringLiteral("Error"), QString::fromUtf8(e.what()));
       return;
     }
-    // A name of blanks is the user's choice; only an empty one becomes "untitled".
-    cfg.song_name = v_name->text().isEmpty() ? std::string("untitled") : text_of(v_name);
-    cfg.artist = text_of(v_artist);
-    cfg.comment = text_of(v_comment);
-    cfg.ticks_per_row = read_field(v_tpr);
-    cfg.p1_threshold = p1;
-    cfg.p2_threshold = p2;
-    cfg.p1_octave = read_field(v_p1oct);
-    cfg.p2_octave = read_field(v_p2oct);
-    cfg.wave_octave = read_field(v_woct);
-    cfg.p1_duty = choice_of(v_p1duty);
-    cfg.p2_duty = choice_of(v_p2duty);
-    cfg.p1_volume = read_field(v_p1vol);
-    cfg.p2_volume = read_field(v_p2vol);
-    cfg.waveform = choice_of(v_wform);
-    cfg.wave_level = choice_of(v_wlevel);
+    cfg = _read_settings();
   } catch (const Error& e) {
     _error_box(QStringLiteral("Input Error"), QString::fromUtf8(e.what()));
     return;

@@ -68,6 +68,7 @@ QComboBox {
 }
 QComboBox:focus, QComboBox:on { background: @ENTR; color: @FG; }
 QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border: 1px solid @ACC; }
+QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: @FG2; background: @BG2; }
 QComboBox::drop-down {
   subcontrol-origin: border; subcontrol-position: top right; width: 11px;
   background: @BTN; border: none; border-left: 1px solid @SEP;

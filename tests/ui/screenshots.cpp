@@ -1,8 +1,11 @@
-// Writes pictures of the main window and the About dialog for review:
-//   tessivar_screenshots <output folder>
+// Writes pictures of the main window and the About dialog for review; with a MIDI file, also
+// the window with that file in the preview, plainly converted and arranged:
+//   tessivar_screenshots <output folder> [MIDI file]
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -25,8 +28,8 @@ bool save(QWidget* w, const QDir& dir, const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tessivar_screenshots <output folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: tessivar_screenshots <output folder> [MIDI file]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -52,6 +55,20 @@ int main(int argc, char** argv) {
   window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
   QApplication::processEvents();
   if (!save(&window, out, "main-window.png")) return 1;
+
+  if (argc == 3) {
+    QSignalSpy shown(&window, &tessivar::App::preview_shown);
+    window.open_midi_file(QString::fromLocal8Bit(argv[2]));
+    if (!shown.wait(10000)) return 1;
+    window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
+    QApplication::processEvents();
+    if (!save(&window, out, "main-window-preview.png")) return 1;
+    window.findChild<QCheckBox*>(QStringLiteral("v_arrange"))->setChecked(true);
+    if (!shown.wait(10000)) return 1;
+    window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
+    QApplication::processEvents();
+    if (!save(&window, out, "main-window-arranged.png")) return 1;
+  }
 
   window.findChild<QPushButton*>(QStringLiteral("about"))->click();
   auto* about = window.findChild<QWidget*>(QStringLiteral("about_dialog"));

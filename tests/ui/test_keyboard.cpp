@@ -41,6 +41,8 @@ TEST_F(Keyboard, MnemonicsEnterAndALongStatusLeaveTheWindowAsItIs) {
     EXPECT_EQ(find<QAbstractButton>(QLatin1String(b.name))->text(), QString::fromUtf8(b.text));
   }
 
+  EXPECT_EQ(find<QAbstractButton>("v_arrange")->text(), QStringLiteral("A&rrange"));
+
   // Alt+N goes to the name field through its label.
   QTest::keyClick(window_.get(), Qt::Key_N, Qt::AltModifier);
   EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("v_name"));

@@ -107,7 +107,7 @@ TEST_F(MainWindow, StartsWithEveryFieldAtItsDefault) {
   for (const QGroupBox* box : window_->findChildren<QGroupBox*>()) titles << box->title();
   // Doubled ampersand: a single one would be a keyboard mnemonic and vanish.
   EXPECT_EQ(titles, (QStringList{" MIDI Source ", " Song Info ", " Timing && Voice Split ",
-                                 " Channel Settings "}));
+                                 " Channel Settings ", " Preview "}));
 }
 
 TEST_F(MainWindow, HasItsTitleAndAFixedSize) {

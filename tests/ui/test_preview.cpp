@@ -1,0 +1,152 @@
+// The preview and the window's keyboard: the Arrange switch, the piano roll and report line kept
+// up to date without Convert, Listen, and the polish around them (mnemonics, Enter, Escape,
+// the status line, the remembered folder, the file dialog left to its own look).
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStyle>
+
+#include "core/conversion.h"
+#include "gui_support.h"
+#include "support/midi_builder.h"
+#include "ui/piano_roll.h"
+#include "ui/platform.h"
+#include "ui/preview_model.h"
+
+namespace tessivar {
+namespace {
+
+using testing::WindowTest;
+
+class Preview : public WindowTest {
+ protected:
+  // Notes in all three pitch bands and one drum hit.
+  QString write_midi(const QString& name) {
+    midi::File f(96);
+    f.track()
+        .note_on(0, 72, 100)
+        .note_off(48, 72)
+        .note_on(0, 60, 100)
+        .note_off(48, 60)
+        .note_on(0, 40, 100)
+        .note_on(0, 67, 100)
+        .note_off(96, 40)
+        .note_off(0, 67)
+        .note_on(0, 36, 100, 9)
+        .note_off(24, 36, 9);
+    const QString file = path(name);
+    f.write(platform::to_path(file));
+    return file;
+  }
+
+  // Chooses `file` as Browse would and waits for its preview.
+  void choose(const QString& file) {
+    QSignalSpy shown(window_.get(), &App::preview_shown);
+    find<QLineEdit>("midi_path")->setText(file);
+    ASSERT_TRUE(shown.wait(5000));
+  }
+
+  QString report() const { return find<QLabel>("lbl_report")->text(); }
+
+  std::string core_report(const QString& file, const ConversionSettings& cfg) {
+    return report_label(convert_midi(platform::to_path(file), cfg).report, cfg);
+  }
+};
+
+TEST_F(Preview, ArrangeStartsOffAndDisablesTheFieldsItDecidesKeepingTheirValues) {
+  auto* arrange = find<QCheckBox>("v_arrange");
+  EXPECT_FALSE(arrange->isChecked());
+  EXPECT_EQ(arrange->accessibleName(), QStringLiteral("Arrange"));
+  EXPECT_EQ(
+      arrange->toolTip(),
+      QStringLiteral("Follow the MIDI file's tempo, note lengths, drums, dynamics and voices"));
+  set_text("v_p1thr", QStringLiteral("70"));
+  arrange->setChecked(true);
+  for (const char* name : {"v_tpr", "v_p1thr", "v_p2thr"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(find<QWidget>(QLatin1String(name))->isEnabled());
+  }
+  EXPECT_EQ(text_of("v_p1thr"), QStringLiteral("70"));
+  arrange->setChecked(false);
+  EXPECT_TRUE(find<QWidget>("v_tpr")->isEnabled());
+  EXPECT_EQ(text_of("v_tpr"), QStringLiteral("12"));
+}
+
+TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
+  auto* roll = find<PianoRoll>("preview");
+  EXPECT_EQ(roll->accessibleName(), QStringLiteral("Preview"));
+  EXPECT_TRUE(roll->notes().empty());  // nothing until a file is chosen
+  const QString file = write_midi(QStringLiteral("tune.mid"));
+  choose(file);
+
+  EXPECT_EQ(report().toStdString(), core_report(file, ConversionSettings{}));
+  EXPECT_EQ(find<QLabel>("lbl_report")->accessibleDescription(), QStringLiteral("Report"));
+  // The plain song keeps one note per channel band; the drum it drops is drawn faint.
+  int song_notes = 0;
+  int dropped = 0;
+  for (const RollNote& n : roll->notes()) (n.channel >= 0 ? song_notes : dropped) += 1;
+  EXPECT_GE(song_notes, 3);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_GT(roll->duration(), 0.0);
+  EXPECT_FALSE(QDir(out_dir()).exists());  // nothing is written before Convert
+}
+
+TEST_F(Preview, FollowsTheSettingsWithoutConvert) {
+  const QString file = write_midi(QStringLiteral("tune.mid"));
+  choose(file);
+  const QString before = report();
+
+  QSignalSpy shown(window_.get(), &App::preview_shown);
+  set_text("v_p1thr", QStringLiteral("80"));
+  ASSERT_TRUE(shown.wait(5000));
+  ConversionSettings cfg;
+  cfg.p1_threshold = 80;
+  EXPECT_EQ(report().toStdString(), core_report(file, cfg));
+  EXPECT_NE(report(), before);
+
+  find<QCheckBox>("v_arrange")->setChecked(true);
+  ASSERT_TRUE(shown.wait(5000));
+  cfg.arrange = true;
+  EXPECT_EQ(report().toStdString(), core_report(file, cfg));
+  EXPECT_TRUE(find<QLabel>("lbl_bpm")->text().endsWith(QStringLiteral("from the MIDI file")));
+}
+
+TEST_F(Preview, SeveralQuickChangesMakeOneConversion) {
+  const QString file = write_midi(QStringLiteral("tune.mid"));
+  choose(file);
+  QSignalSpy shown(window_.get(), &App::preview_shown);
+  for (const char* value : {"70", "71", "72", "73"}) set_text("v_p1thr", QLatin1String(value));
+  ASSERT_TRUE(shown.wait(5000));
+  QTest::qWait(400);
+  EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(Preview, AnUnreadableFileIsReportedInTheLineNotADialog) {
+  const QString file = path(QStringLiteral("not.mid"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a MIDI file at all");
+  }
+  choose(file);
+  EXPECT_FALSE(report().isEmpty());
+  EXPECT_TRUE(find<PianoRoll>("preview")->notes().empty());
+  EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(Preview, ListenWithoutASoundOutputSaysSoInTheReportLine) {
+  choose(write_midi(QStringLiteral("tune.mid")));
+  auto* listen = find<QPushButton>("listen");
+  EXPECT_EQ(listen->accessibleName(), QStringLiteral("Listen"));
+  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "a sound server is running";
+  QTest::mouseClick(listen, Qt::LeftButton);
+  EXPECT_TRUE(report().contains(QStringLiteral("No sound output")));
+  EXPECT_FALSE(listen->isChecked());
+}
+
+}  // namespace
+}  // namespace tessivar

@@ -1,0 +1,152 @@
+// The preview: the Arrange switch, the piano roll of the song Convert would write, the report
+// line, and Listen.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <thread>
+
+#include "base/error.h"
+#include "core/settings.h"
+#include "player/render.h"
+#include "ui/app.h"
+#include "ui/builders.h"
+#include "ui/listener.h"
+#include "ui/piano_roll.h"
+#include "ui/platform.h"
+#include "ui/preview_model.h"
+#include "ui/previewer.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace tessivar {
+
+using namespace palette;
+
+QWidget* App::_build_preview() {
+  auto* frame = new LabelFrame(QStringLiteral(" Preview "), QColor(BG2));
+  QVBoxLayout* column = ui::new_column(frame, QMargins(8, 8, 8, 8));
+  preview_roll = new PianoRoll;
+  column->addWidget(preview_roll);
+  lbl_report = new ElidedLabel;
+  lbl_report->setObjectName(QStringLiteral("lbl_report"));
+  lbl_report->setAccessibleDescription(QStringLiteral("Report"));
+  ui::paint(lbl_report, FG2, BG2);
+  lbl_report->setFont(theme::segoe(8));
+  column->addSpacing(4);
+  column->addWidget(lbl_report);
+
+  // Only built once the window is up and a file is chosen: start-up stays as quick as it was.
+  previewer_ = new Previewer(this);
+  connect(previewer_, &Previewer::ready, this, &App::_show_preview);
+  connect(previewer_, &Previewer::cleared, this, [this] {
+    preview_roll->set_notes({}, 0.0);
+    preview_.reset();
+  });
+  return frame;
+}
+
+void App::_watch_fields() {
+  // Every field that changes the song asks for a new preview; the previewer waits for calm.
+  for (auto* spin : findChildren<IntSpinBox*>()) {
+    if (auto* edit = spin->findChild<QLineEdit*>()) {
+      connect(edit, &QLineEdit::textChanged, this, &App::_schedule_preview);
+    }
+  }
+  for (auto* combo : findChildren<QComboBox*>()) {
+    connect(combo, &QComboBox::currentIndexChanged, this, &App::_schedule_preview);
+  }
+  connect(midi_path, &QLineEdit::textChanged, this, &App::_schedule_preview);
+  connect(v_arrange, &QCheckBox::toggled, this, &App::_arrange_toggled);
+}
+
+void App::_arrange_toggled(bool on) {
+  // The arranged conversion finds its own speed and voices: these fields keep their values.
+  for (QWidget* field : {static_cast<QWidget*>(v_tpr), static_cast<QWidget*>(v_p1thr),
+                         static_cast<QWidget*>(v_p2thr)}) {
+    field->setEnabled(!on);
+  }
+  _show_bpm();
+  _schedule_preview();
+}
+
+void App::_show_bpm() {
+  if (v_arrange->isChecked() && preview_ && preview_->ok) {
+    lbl_bpm->setText(QStringLiteral("\u2669 = %1 from the MIDI file")
+                         .arg(static_cast<long long>(std::lround(preview_->midi_bpm))));
+  } else {
+    _update_bpm();
+  }
+}
+
+void App::_schedule_preview() {
+  const QString path = midi_path->text().trimmed();
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    previewer_->clear();
+    lbl_report->setText(path.isEmpty() ? QString() : QStringLiteral("No such file."));
+    return;
+  }
+  ConversionSettings cfg;
+  try {
+    cfg = _read_settings();
+    if (!cfg.arrange) check_thresholds(cfg.p1_threshold, cfg.p2_threshold);
+  } catch (const Error& e) {
+    lbl_report->setText(QString::fromUtf8(e.what()));
+    return;
+  }
+  previewer_->request(platform::to_path(path), cfg);
+}
+
+void App::_show_preview(const PreviewData& shown) {
+  preview_ = std::make_shared<PreviewData>(shown);
+  lbl_report->setText(QString::fromStdString(shown.report));
+  if (shown.ok) {
+    preview_roll->set_notes(shown.notes, shown.duration);
+  } else {
+    preview_roll->set_notes({}, 0.0);
+  }
+  _show_bpm();
+  emit preview_shown();
+}
+
+void App::_listen() {
+  if (listener_ != nullptr && listener_->playing()) {
+    listener_->stop();
+    return;
+  }
+  if (listener_ == nullptr) {
+    listener_ = new Listener(this);
+    playhead_ = new QTimer(this);
+    playhead_->setInterval(40);
+    connect(playhead_, &QTimer::timeout, this,
+            [this] { preview_roll->set_playhead(listener_->position()); });
+    connect(listener_, &Listener::stopped, this, [this] {
+      playhead_->stop();
+      preview_roll->set_playhead(-1.0);
+      listen_button->setChecked(false);
+    });
+  }
+  listen_button->setChecked(false);
+  if (!preview_ || !preview_->ok) return;
+  if (!listener_->available()) {
+    lbl_report->setText(
+        QStringLiteral("No sound output on this computer: nothing to listen with."));
+    return;
+  }
+  const player::RenderOptions sound;
+  const std::vector<std::int16_t> pcm = player::render(preview_->module, sound);
+  if (!listener_->play(pcm, sound.sample_rate)) {
+    lbl_report->setText(QStringLiteral("The sound output would not start."));
+    return;
+  }
+  listen_button->setChecked(true);
+  playhead_->start();
+}
+
+}  // namespace tessivar

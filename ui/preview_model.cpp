@@ -1,0 +1,107 @@
+#include "ui/preview_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+#include "base/error.h"
+#include "core/conversion.h"
+#include "core/performance.h"
+#include "core/report.h"
+#include "player/play_notes.h"
+
+namespace tessivar {
+
+namespace {
+
+constexpr int NOISE = 3;
+
+// The file's notes the song does not keep: no song note of the same pitch class (any note of the
+// noise channel for a drum) starts within `tolerance` seconds of it. `song_time` places a MIDI
+// note on the song's clock.
+template <typename SongTime>
+void add_dropped(std::vector<RollNote>& out, const std::vector<player::PlayedNote>& played,
+                 const Performance& performance, SongTime song_time, double tolerance) {
+  for (const PerformedNote& m : performance.notes) {
+    const auto [start, end] = song_time(m);
+    const auto first =
+        std::lower_bound(played.begin(), played.end(), start - tolerance,
+                         [](const player::PlayedNote& p, double t) { return p.start < t; });
+    bool kept = false;
+    for (auto it = first; it != played.end() && it->start <= start + tolerance; ++it) {
+      if (m.is_drum()
+              ? it->channel == NOISE
+              : it->channel != NOISE && (heard_pitch(it->channel, it->note) - m.pitch) % 12 == 0) {
+        kept = true;
+        break;
+      }
+    }
+    if (!kept) out.push_back({start, end, m.pitch, -1, m.is_drum()});
+  }
+}
+
+}  // namespace
+
+std::string report_label(const ConversionReport& report, const ConversionSettings& cfg) {
+  static const char* const names[] = {"Pulse 1", "Pulse 2", "Wave", "Noise"};
+  const std::string dot = " \u00b7 ";
+  std::string line;
+  std::int64_t kept = 0;
+  std::int64_t folded = 0;
+  for (std::size_t c = 0; c < report.channels.size(); ++c) {
+    if (c > 0) line += dot;
+    line += std::string(names[c]) + " " + std::to_string(report.channels[c].kept);
+    kept += report.channels[c].kept;
+    folded += report.channels[c].folded;
+  }
+  const std::int64_t total = report.notes + report.drum_hits;
+  line += dot + "dropped " + std::to_string(std::max<std::int64_t>(0, total - kept)) + " of " +
+          std::to_string(total);
+  line += dot + "\u2669 = " + std::to_string(static_cast<long long>(std::lround(report.song_bpm)));
+  if (!cfg.arrange && (cfg.p1_volume > 15 || cfg.p2_volume > 15)) {
+    line += dot + "volume above 15 plays as its low four bits";
+  }
+  if (folded > 0) line += dot + std::to_string(folded) + " folded by octaves";
+  return line;
+}
+
+int heard_pitch(int channel, int note_code) {
+  return note_code + (channel == 2 ? 24 : 36);
+}
+
+PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg) {
+  PreviewData data;
+  try {
+    Conversion conversion = convert_midi(midi_path, cfg);
+    const player::Performance song = player::perform(conversion.module);
+    const Performance performance = read_performance(midi_path);
+    data.notes.reserve(song.notes.size() + performance.notes.size());
+    for (const player::PlayedNote& n : song.notes) {
+      data.notes.push_back(
+          {n.start, n.end, heard_pitch(n.channel, n.note), n.channel, n.channel == NOISE});
+    }
+    const double row = song.tick_seconds * static_cast<double>(conversion.module.ticks_per_row);
+    // The arranged song keeps the file's clock; the plain one makes every sixteenth a row.
+    const double per_tick = performance.ticks_per_beat > 0
+                                ? 4.0 * row / static_cast<double>(performance.ticks_per_beat)
+                                : 0.0;
+    const auto song_time = [&](const PerformedNote& m) {
+      if (cfg.arrange) return std::pair<double, double>(m.start, m.end);
+      return std::pair<double, double>(static_cast<double>(m.start_tick) * per_tick,
+                                       static_cast<double>(m.end_tick) * per_tick);
+    };
+    add_dropped(data.notes, song.notes, performance, song_time, std::max(row, 0.03));
+    data.duration = song.duration;
+    data.report = report_label(conversion.report, cfg);
+    data.midi_bpm = conversion.report.midi_bpm;
+    data.module = std::move(conversion.module);
+    data.ok = true;
+  } catch (const std::exception& e) {
+    data.report = e.what();
+  }
+  return data;
+}
+
+}  // namespace tessivar
