@@ -38,7 +38,7 @@ void add_dropped(std::vector<RollNote>& out, const std::vector<player::PlayedNot
         break;
       }
     }
-    if (!kept) out.push_back({start, end, m.pitch, -1, m.is_drum()});
+    if (!kept) out.push_back({start, end, static_cast<int>(m.pitch), -1, m.is_drum()});
   }
 }
 
@@ -88,7 +88,10 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
                                 ? 4.0 * row / static_cast<double>(performance.ticks_per_beat)
                                 : 0.0;
     const auto song_time = [&](const PerformedNote& m) {
-      if (cfg.arrange) return std::pair<double, double>(m.start, m.end);
+      if (cfg.arrange) {
+        return std::pair<double, double>(performance.seconds(m.start_tick),
+                                         performance.seconds(m.end_tick));
+      }
       return std::pair<double, double>(static_cast<double>(m.start_tick) * per_tick,
                                        static_cast<double>(m.end_tick) * per_tick);
     };
