@@ -39,6 +39,7 @@ test-asan: deps
 
 bench: build
 	$(BUILD_DIR)/bench/tessivar_bench
+	$(BUILD_DIR)/bench/tessivar_bench_preview
 
 fuzz: deps
 	@[ -f $(ASAN_DIR)/build.ninja ] || cmake --preset asan

@@ -19,7 +19,7 @@ set(allowed_support "")  # the test helpers stand alone
 # A folder's layer; the tests, benchmarks and fuzz target are held to the layer they test.
 set(folders base songfile player core cli ui app bench fuzz
             tests/support tests/songfile tests/player tests/core tests/cli tests/ui)
-set(layer_bench core)
+set(layer_bench ui)  # the preview benchmark measures the window's model
 set(layer_fuzz core)
 
 if(NOT ROOT)

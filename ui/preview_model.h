@@ -11,7 +11,7 @@
 #include "core/report.h"
 #include "core/settings.h"
 #include "songfile/module.h"
-#include "ui/piano_roll.h"
+#include "ui/roll_note.h"
 
 namespace tessivar {
 
