@@ -5,12 +5,15 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 
+#include "player/render.h"
+
 namespace tessivar {
 
 Listener::Listener(QObject* parent) : QObject(parent) {}
 
 Listener::~Listener() {
   stop();
+  if (renderer_.joinable()) renderer_.join();
 }
 
 bool Listener::available() const {
@@ -46,7 +49,36 @@ bool Listener::play(const std::vector<std::int16_t>& samples, int sample_rate) {
   return true;
 }
 
+bool Listener::play_song(const songfile::Module& module) {
+  stop();
+  if (!available()) return false;
+  if (renderer_.joinable()) renderer_.join();
+  const std::uint64_t generation = ++generation_;
+  rendering_ = true;
+  renderer_ = std::thread([this, generation, module] {
+    const player::RenderOptions sound;
+    std::vector<std::int16_t> pcm = player::render(module, sound);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, rate = sound.sample_rate, pcm = std::move(pcm)] {
+          if (generation != generation_) return;
+          rendering_ = false;
+          if (!play(pcm, rate)) {
+            emit failed();
+            emit stopped();
+          }
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
+
 void Listener::stop() {
+  ++generation_;
+  if (rendering_) {
+    rendering_ = false;
+    emit stopped();
+  }
   if (!sink_) return;
   // Let go of the sink before telling anyone, so that a handler sees it stopped.
   std::unique_ptr<QAudioSink> sink = std::move(sink_);

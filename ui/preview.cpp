@@ -14,7 +14,6 @@
 
 #include "base/error.h"
 #include "core/settings.h"
-#include "player/render.h"
 #include "ui/app.h"
 #include "ui/builders.h"
 #include "ui/listener.h"
@@ -116,7 +115,7 @@ void App::_show_preview(const PreviewData& shown) {
 }
 
 void App::_listen() {
-  if (listener_ != nullptr && listener_->playing()) {
+  if (listener_ != nullptr && listener_->busy()) {
     listener_->stop();
     return;
   }
@@ -124,25 +123,22 @@ void App::_listen() {
     listener_ = new Listener(this);
     playhead_ = new QTimer(this);
     playhead_->setInterval(40);
-    connect(playhead_, &QTimer::timeout, this,
-            [this] { preview_roll->set_playhead(listener_->position()); });
+    connect(playhead_, &QTimer::timeout, this, [this] {
+      if (listener_->playing()) preview_roll->set_playhead(listener_->position());
+    });
     connect(listener_, &Listener::stopped, this, [this] {
       playhead_->stop();
       preview_roll->set_playhead(-1.0);
       listen_button->setChecked(false);
     });
+    connect(listener_, &Listener::failed, this,
+            [this] { lbl_report->setText(QStringLiteral("The sound output would not start.")); });
   }
   listen_button->setChecked(false);
   if (!preview_ || !preview_->ok) return;
-  if (!listener_->available()) {
+  if (!listener_->play_song(preview_->module)) {
     lbl_report->setText(
         QStringLiteral("No sound output on this computer: nothing to listen with."));
-    return;
-  }
-  const player::RenderOptions sound;
-  const std::vector<std::int16_t> pcm = player::render(preview_->module, sound);
-  if (!listener_->play(pcm, sound.sample_rate)) {
-    lbl_report->setText(QStringLiteral("The sound output would not start."));
     return;
   }
   listen_button->setChecked(true);

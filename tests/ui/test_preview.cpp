@@ -13,6 +13,7 @@
 #include "core/conversion.h"
 #include "gui_support.h"
 #include "support/midi_builder.h"
+#include "ui/listener.h"
 #include "ui/piano_roll.h"
 #include "ui/platform.h"
 #include "ui/preview_model.h"
@@ -138,11 +139,25 @@ TEST_F(Preview, AnUnreadableFileIsReportedInTheLineNotADialog) {
   EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+TEST_F(Preview, ListenPlaysWithAPlayheadAndASecondPressStops) {
+  if (!Listener().available())
+    GTEST_SKIP() << "no sound output (a sound server with a null sink will do)";
+  choose(write_midi(QStringLiteral("tune.mid")));
+  auto* listen = find<QPushButton>("listen");
+  auto* roll = find<PianoRoll>("preview");
+  QTest::mouseClick(listen, Qt::LeftButton);
+  EXPECT_TRUE(listen->isChecked());
+  QTRY_VERIFY_WITH_TIMEOUT(roll->playhead() > 0.2, 5000);
+  QTest::mouseClick(listen, Qt::LeftButton);
+  EXPECT_FALSE(listen->isChecked());
+  EXPECT_LT(roll->playhead(), 0.0);
+}
+
 TEST_F(Preview, ListenWithoutASoundOutputSaysSoInTheReportLine) {
   choose(write_midi(QStringLiteral("tune.mid")));
   auto* listen = find<QPushButton>("listen");
   EXPECT_EQ(listen->accessibleName(), QStringLiteral("Listen"));
-  if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) GTEST_SKIP() << "a sound server is running";
+  if (Listener().available()) GTEST_SKIP() << "this computer has a sound output";
   QTest::mouseClick(listen, Qt::LeftButton);
   EXPECT_TRUE(report().contains(QStringLiteral("No sound output")));
   EXPECT_FALSE(listen->isChecked());
