@@ -1,52 +1,49 @@
 #include "ui/listener.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QMetaObject>
 
 #include "player/render.h"
 
 namespace tessivar {
 
-Listener::Listener(QObject* parent) : QObject(parent) {}
+std::unique_ptr<SoundOutput> load_sound_output() {
+  // Beside the program, where an installed one keeps its modules, or where the build made it.
+  const QString app_dir = QCoreApplication::applicationDirPath();
+  const QString candidates[] = {
+      QDir(app_dir).filePath(QStringLiteral(TESSIVAR_SOUND_FILE)),
+      QDir(app_dir).filePath(QStringLiteral(TESSIVAR_SOUND_RELDIR "/" TESSIVAR_SOUND_FILE)),
+      QStringLiteral(TESSIVAR_SOUND_BUILT),
+  };
+  for (const QString& path : candidates) {
+    // Never unloaded: the output it makes may live until the program ends.
+    static QLibrary library;
+    library.setFileName(path);
+    if (!library.load()) continue;
+    auto make = reinterpret_cast<MakeSoundOutput>(library.resolve(MAKE_SOUND_OUTPUT));
+    if (make != nullptr) return std::unique_ptr<SoundOutput>(make());
+  }
+  return nullptr;
+}
+
+Listener::Listener(QObject* parent) : QObject(parent) {
+  watch_.setInterval(40);
+  connect(&watch_, &QTimer::timeout, this, &Listener::watch);
+}
 
 Listener::~Listener() {
   stop();
   if (renderer_.joinable()) renderer_.join();
 }
 
-bool Listener::available() const {
-  return !QMediaDevices::defaultAudioOutput().isNull();
-}
-
-bool Listener::play(const std::vector<std::int16_t>& samples, int sample_rate) {
-  stop();
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return false;
-  QAudioFormat format;
-  format.setSampleRate(sample_rate);
-  format.setChannelCount(1);
-  format.setSampleFormat(QAudioFormat::Int16);
-
-  bytes_ = QByteArray(reinterpret_cast<const char*>(samples.data()),
-                      static_cast<qsizetype>(samples.size() * sizeof(std::int16_t)));
-  buffer_.setData(bytes_);
-  buffer_.open(QIODevice::ReadOnly);
-  sink_ = std::make_unique<QAudioSink>(device, format);
-  connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-    // Not from inside the sink's own signal: stop() lets go of the sink.
-    if (state == QAudio::IdleState || state == QAudio::StoppedState) {
-      QMetaObject::invokeMethod(this, &Listener::stop, Qt::QueuedConnection);
-    }
-  });
-  sink_->start(&buffer_);
-  if (sink_->state() == QAudio::StoppedState) {
-    sink_.reset();
-    buffer_.close();
-    return false;
+bool Listener::available() {
+  if (!loaded_) {
+    loaded_ = true;
+    output_ = load_sound_output();
   }
-  return true;
+  return output_ != nullptr && output_->available();
 }
 
 bool Listener::play_song(const songfile::Module& module) {
@@ -60,40 +57,43 @@ bool Listener::play_song(const songfile::Module& module) {
     std::vector<std::int16_t> pcm = player::render(module, sound);
     QMetaObject::invokeMethod(
         this,
-        [this, generation, rate = sound.sample_rate, pcm = std::move(pcm)] {
+        [this, generation, rate = sound.sample_rate, pcm = std::move(pcm)]() mutable {
           if (generation != generation_) return;
           rendering_ = false;
-          if (!play(pcm, rate)) {
-            emit failed();
-            emit stopped();
-          }
+          play(std::move(pcm), rate);
         },
         Qt::QueuedConnection);
   });
   return true;
 }
 
-void Listener::stop() {
-  ++generation_;
-  if (rendering_) {
-    rendering_ = false;
+void Listener::play(std::vector<std::int16_t> samples, int sample_rate) {
+  if (!output_->start(std::move(samples), sample_rate)) {
+    emit failed();
     emit stopped();
+    return;
   }
-  if (!sink_) return;
-  // Let go of the sink before telling anyone, so that a handler sees it stopped.
-  std::unique_ptr<QAudioSink> sink = std::move(sink_);
-  sink->disconnect(this);
-  sink->stop();
-  buffer_.close();
-  emit stopped();
+  sounding_ = true;
+  watch_.start();
 }
 
-bool Listener::playing() const {
-  return sink_ && sink_->state() == QAudio::ActiveState;
+void Listener::watch() {
+  if (output_ != nullptr && output_->playing()) return;
+  stop();
+}
+
+void Listener::stop() {
+  ++generation_;
+  const bool was_busy = busy();
+  rendering_ = false;
+  sounding_ = false;
+  watch_.stop();
+  if (output_ != nullptr) output_->stop();
+  if (was_busy) emit stopped();
 }
 
 double Listener::position() const {
-  return sink_ ? static_cast<double>(sink_->processedUSecs()) / 1e6 : 0.0;
+  return sounding_ && output_ != nullptr ? output_->position() : 0.0;
 }
 
 }  // namespace tessivar

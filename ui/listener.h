@@ -1,21 +1,19 @@
 #pragma once
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "songfile/module.h"
-
-class QAudioSink;
+#include "ui/sound_output.h"
 
 namespace tessivar {
 
-// Plays PCM, or a song rendered on a worker thread, through the computer's default sound
-// output, and says where it is.
+// Plays a song, rendered on a worker thread, through the computer's sound output, and says
+// where it is. The output is loaded at the first use.
 class Listener : public QObject {
   Q_OBJECT
 
@@ -23,20 +21,18 @@ class Listener : public QObject {
   explicit Listener(QObject* parent = nullptr);
   ~Listener() override;
 
-  // False where the computer has no sound output; play() then does nothing.
-  bool available() const;
+  // False where the computer has no sound output (or the sound module is missing).
+  bool available();
 
-  // 16-bit mono samples at `sample_rate`. False when the output would not start.
-  bool play(const std::vector<std::int16_t>& samples, int sample_rate);
   // Renders `module` as the Game Boy plays it off the window's thread, then plays it. False,
   // with nothing started, where there is no sound output.
   bool play_song(const songfile::Module& module);
   // Stops the sound, or the song still being rendered.
   void stop();
-  // From play_song() or play() until the sound has ended or been stopped.
-  bool busy() const { return rendering_ || sink_ != nullptr; }
-  bool playing() const;
-  // Seconds played since play().
+  // From play_song() until the sound has ended or been stopped.
+  bool busy() const { return rendering_ || sounding_; }
+  bool playing() const { return sounding_; }
+  // Seconds played.
   double position() const;
 
  signals:
@@ -46,12 +42,16 @@ class Listener : public QObject {
   void failed();
 
  private:
-  std::unique_ptr<QAudioSink> sink_;
-  QByteArray bytes_;
-  QBuffer buffer_;
+  void play(std::vector<std::int16_t> samples, int sample_rate);
+  void watch();
+
+  std::unique_ptr<SoundOutput> output_;
+  bool loaded_ = false;
+  QTimer watch_;  // notices the end of the sound
   std::thread renderer_;
   std::uint64_t generation_ = 0;  // a render whose number is out of date is thrown away
   bool rendering_ = false;
+  bool sounding_ = false;
 };
 
 }  // namespace tessivar
