@@ -295,6 +295,7 @@ QWidget* App::_build_timing(const ConversionSettings& defaults) {
   connect(v_tpr, &IntSpinBox::keyReleased, this, &App::_update_bpm);
   grid(tim, v_tpr, 0, 1, Sticky::w, QMargins(4, 0, 0, 0));
   lbl_bpm = tinted_label(QStringLiteral("≈ 75 BPM"), FG2);
+  paint(lbl_bpm, FG2, BG2);  // its width shows: the frame's colour, not the labels' own
   lbl_bpm->setObjectName(QStringLiteral("lbl_bpm"));
   lbl_bpm->setAccessibleDescription(QStringLiteral("BPM estimate"));
   // Wide enough for the MIDI file's tempo that Arrange shows, so the window keeps its size.
