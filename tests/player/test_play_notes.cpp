@@ -4,11 +4,13 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "base/error.h"
 #include "module_builder.h"
 #include "player/play_notes.h"
+#include "player/render.h"
 #include "player/tables.h"
 
 namespace tessivar::player {
@@ -285,6 +287,72 @@ TEST(PlayNotes, AnEmptyOrderListPlaysNothing) {
   const Performance p = perform(m);
   EXPECT_TRUE(p.notes.empty());
   EXPECT_EQ(p.duration, 0.0);
+}
+
+}  // namespace
+}  // namespace tessivar::player
+
+namespace tessivar::player {
+namespace {
+
+// Songs of random cells, effects and instruments: whatever the driver reads, the notes stay
+// inside the song, in order, and the PCM is as long as the song.
+TEST(PlayNotes, RandomSongsKeepTheInvariants) {
+  std::mt19937 random(20261215);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::size_t heard = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const auto orders = static_cast<std::size_t>(pick(1, 3));
+    Module m = testing_util::blank_module(pick(0, 6), orders);
+    m.timer_tempo = pick(0, 1) == 1;
+    m.timer_divider = pick(0, 255);
+    for (auto* bank : {&m.duty_instruments, &m.wave_instruments, &m.noise_instruments}) {
+      for (auto& in : *bank) {
+        in.length = pick(0, 255);
+        in.length_enabled = pick(0, 1) == 1;
+        in.initial_volume = pick(0, 15);
+        in.volume_sweep_direction = pick(0, 1);
+        in.volume_sweep_change = pick(0, 7);
+        in.frequency_sweep_time = pick(0, 7);
+        in.frequency_sweep_direction = pick(0, 1);
+        in.frequency_sweep_shift = pick(0, 7);
+        in.duty = pick(0, 3);
+        in.wave_output_level = pick(0, 3);
+        in.wave_index = pick(0, 15);
+        in.noise_counter_step = pick(0, 1);
+      }
+    }
+    for (auto& pattern : m.patterns) {
+      for (auto& cell : pattern) {
+        if (pick(0, 3) != 0) continue;
+        cell.note = static_cast<std::uint8_t>(pick(0, 4) == 0 ? songfile::EMPTY_NOTE : pick(0, 71));
+        cell.instrument = static_cast<std::uint8_t>(pick(0, 15));
+        cell.effect = static_cast<songfile::Effect>(pick(0, 15));
+        cell.param = static_cast<std::uint8_t>(pick(0, 255));
+      }
+    }
+    const Performance p = perform(m);
+    heard += p.notes.size();
+    const double ticks = p.duration / p.tick_seconds;
+    EXPECT_NEAR(ticks, std::round(ticks), 1e-6);
+    for (std::size_t i = 0; i < p.notes.size(); ++i) {
+      const PlayedNote& n = p.notes[i];
+      ASSERT_GE(n.channel, 0);
+      ASSERT_LE(n.channel, 3);
+      ASSERT_GE(n.start, 0.0);
+      ASSERT_LT(n.start, n.end);
+      ASSERT_LE(n.end, p.duration + 1e-9);
+      if (i > 0) {
+        ASSERT_LE(p.notes[i - 1].start, n.start);
+      }
+    }
+    if (round % 8 == 0) {
+      const std::vector<std::int16_t> pcm = render(m, {8000, 0xF});
+      EXPECT_NEAR(static_cast<double>(pcm.size()), p.duration * 8000, 1.0);
+    }
+  }
+  EXPECT_GT(heard, 1000u);  // the songs do sound, so the checks above have notes to check
 }
 
 }  // namespace
