@@ -243,7 +243,8 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
         }
       }
       if (v.off >= next_on) continue;
-      const RowTiming::Place end = timing.place(static_cast<double>(v.off) / timing.clock.hz);
+      const RowTiming::Place end =
+          timing.place(static_cast<double>(v.off) / timing.clock.hz, v.row);
       if (end.row >= padded) continue;
       // The cut goes in the row the note ends in; when that cell holds the next note (a
       // delayed one), on the last tick of the row before, if that is nearer than the delay.
@@ -287,7 +288,7 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
       if (!n.is_drum()) continue;
       ++report.drum_hits;
       const double start = performance.seconds(n.start_tick);
-      const RowTiming::Place place = timing.place(start);
+      const RowTiming::Place place = timing.place(start, hits.empty() ? 0 : hits.back().row);
       Hit hit{place.row, place.delay, drum_for(static_cast<int>(n.pitch)), loudness[i] < 0.5f,
               start};
       if (!hits.empty() && hits.back().row == hit.row) {
