@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include "core/conversion.h"
 #include "gui_support.h"
@@ -94,6 +96,27 @@ TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
   EXPECT_EQ(dropped, 1);
   EXPECT_GT(roll->duration(), 0.0);
   EXPECT_FALSE(QDir(out_dir()).exists());  // nothing is written before Convert
+}
+
+TEST_F(Preview, ScrollsThroughTimeFromTheStart) {
+  midi::File f(96);
+  auto& track = f.track();
+  for (int i = 0; i < 200; ++i) track.note_on(0, 60 + i % 12, 100).note_off(96, 60 + i % 12);
+  const QString file = path(QStringLiteral("long.mid"));
+  f.write(platform::to_path(file));
+  choose(file);
+  auto* roll = find<PianoRoll>("preview");
+  QScrollBar* bar = roll->horizontalScrollBar();
+  EXPECT_EQ(bar->value(), 0);
+  ASSERT_GT(bar->maximum(), 0);
+  // A turn of the wheel, either way round, moves through time.
+  for (const QPoint turn : {QPoint(0, -120), QPoint(-120, 0)}) {
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(10, 10), roll->mapToGlobal(QPointF(10, 10)), QPoint(), turn,
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(roll->viewport(), &wheel);
+    EXPECT_GT(bar->value(), before);
+  }
 }
 
 TEST_F(Preview, FollowsTheSettingsWithoutConvert) {
