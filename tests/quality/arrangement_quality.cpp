@@ -1,11 +1,11 @@
 // Plays arranged songs as the driver plays them and scores them against their MIDI files: the
 // generated pieces, and every file in TESSIVAR_MIDI_DIR (or the folder given) that converts.
 //
-//   arrangement_quality [--check] [--plain] [--verbose] [folder]
+//   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--verbose] [folder]
 //
-// --verbose lists heard notes the file does not have. --check fails (exit 1) when the median or
-// worst file falls below the figures the arranged conversion is held to; --plain scores the plain
-// conversion instead, for comparison.
+// --timer-tempo and --arpeggio arrange with those options. --verbose lists heard notes the file
+// does not have. --check fails (exit 1) when the median or worst file falls below the figures the
+// arranged conversion is held to; --plain scores the plain conversion instead, for comparison.
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   bool check = false;
   bool plain = false;
   bool verbose = false;
+  bool timer = false;
+  bool arpeggio = false;
   std::string folder;
   if (const char* dir = std::getenv("TESSIVAR_MIDI_DIR")) folder = dir;
   for (int i = 1; i < argc; ++i) {
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
       plain = true;
     } else if (std::strcmp(argv[i], "--verbose") == 0) {
       verbose = true;
+    } else if (std::strcmp(argv[i], "--timer-tempo") == 0) {
+      timer = true;
+    } else if (std::strcmp(argv[i], "--arpeggio") == 0) {
+      arpeggio = true;
     } else {
       folder = argv[i];
     }
@@ -76,6 +82,8 @@ int main(int argc, char** argv) {
 
   tessivar::ConversionSettings cfg;
   cfg.arrange = !plain;
+  cfg.timer_tempo = timer;
+  cfg.arpeggio = arpeggio;
   const std::array<std::int64_t, 3> shifts = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
   std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
   // The same over pieces of at least 100 notes: the short test files say little about music.
