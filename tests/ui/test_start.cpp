@@ -44,6 +44,8 @@ TEST(Start, AFileOnTheCommandLineFillsThePathAndTheNameAsBrowsingWould) {
   const QDir temp(QString::fromStdU16String(folder.path().u16string()));
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(temp.path()));
+  // The window remembers the folder of the file it opens: in this test's folder, not the user's.
+  qputenv("XDG_CONFIG_HOME", temp.filePath(QStringLiteral("config")).toLocal8Bit());
 
   const Fields none = start_with({});
   EXPECT_EQ(none.midi_path, QString());
