@@ -21,7 +21,7 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 
  private:
-  unsigned int previous_ = 0;
+  [[maybe_unused]] unsigned int previous_ = 0;  // the code page to put back (Windows)
 };
 
 }  // namespace tessivar::cli
