@@ -69,9 +69,14 @@ ConversionSettings App::_read_settings() const {
   cfg.song_name = v_name->text().isEmpty() ? std::string("untitled") : text_of(v_name);
   cfg.artist = text_of(v_artist);
   cfg.comment = text_of(v_comment);
-  cfg.ticks_per_row = read_field(v_tpr);
-  cfg.p1_threshold = read_field(v_p1thr);
-  cfg.p2_threshold = read_field(v_p2thr);
+  cfg.arrange = v_arrange->isChecked();
+  // The arrangement sets its own speeds and voices: the fields it disables are not read, so a
+  // value left in them that the user cannot edit now never stops a conversion.
+  if (!cfg.arrange) {
+    cfg.ticks_per_row = read_field(v_tpr);
+    cfg.p1_threshold = read_field(v_p1thr);
+    cfg.p2_threshold = read_field(v_p2thr);
+  }
   cfg.p1_octave = read_field(v_p1oct);
   cfg.p2_octave = read_field(v_p2oct);
   cfg.wave_octave = read_field(v_woct);
@@ -81,7 +86,6 @@ ConversionSettings App::_read_settings() const {
   cfg.p2_volume = read_field(v_p2vol);
   cfg.waveform = choice_of(v_wform);
   cfg.wave_level = choice_of(v_wlevel);
-  cfg.arrange = v_arrange->isChecked();
   return cfg;
 }
 
@@ -95,13 +99,15 @@ void App::_run() {
   ConversionSettings cfg;
   try {
     // The thresholds are compared before any other field is read.
-    const std::int64_t p1 = read_field(v_p1thr);
-    const std::int64_t p2 = read_field(v_p2thr);
-    try {
-      check_thresholds(p1, p2);
-    } catch (const Error& e) {
-      _error_box(QStringLiteral("Error"), QString::fromUtf8(e.what()));
-      return;
+    if (!v_arrange->isChecked()) {
+      const std::int64_t p1 = read_field(v_p1thr);
+      const std::int64_t p2 = read_field(v_p2thr);
+      try {
+        check_thresholds(p1, p2);
+      } catch (const Error& e) {
+        _error_box(QStringLiteral("Error"), QString::fromUtf8(e.what()));
+        return;
+      }
     }
     cfg = _read_settings();
   } catch (const Error& e) {

@@ -1,5 +1,6 @@
 // The Convert command driven through the real window: its checks and their order, the settings
 // it reads, the file it writes, and how it reports success and failure.
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -169,6 +170,25 @@ TEST_F(ConvertCommand, WritesTheSongAndShowsWhereAfterShowingConverting) {
   const QByteArray written = contents(out_file(QStringLiteral("song.uge")));
   EXPECT_TRUE(well_formed_size(written.size())) << written.size();
   EXPECT_EQ(song_name_in(written), QByteArray("My Song"));
+}
+
+// Arranged, the speed and the thresholds are the arrangement's: what is left in their disabled
+// fields can neither be fixed nor stop the conversion.
+TEST_F(ConvertCommand, ArrangedIgnoresTheFieldsItDisables) {
+  const QString song = write_song_midi(QStringLiteral("song.mid"));
+  set_text("midi_path", song);
+  set_text("v_p1thr", QStringLiteral("50"));
+  set_text("v_p2thr", QStringLiteral("70"));
+  set_text("v_tpr", QStringLiteral("x"));
+  find<QCheckBox>("v_arrange")->setChecked(true);
+
+  press_convert();
+
+  EXPECT_EQ(shown(), QStringList());
+  EXPECT_EQ(status(), QStringLiteral("Saved  →  output/song.uge"));
+  const QByteArray written = contents(out_file(QStringLiteral("song.uge")));
+  ASSERT_GT(written.size(), 63718);
+  EXPECT_EQ(written.left(4), QByteArray("\x06\0\0\0", 4));
 }
 
 TEST_F(ConvertCommand, WritesTheNameFieldAsTypedOrUntitledWhenEmpty) {
