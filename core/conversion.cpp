@@ -52,7 +52,6 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
   for (const PerformedNote& n : performance.notes) {
     if (n.is_drum()) {
       ++report.drum_hits;
-      ++report.drums_on_pitched;
       ++drums[static_cast<std::size_t>(drum_for(n.pitch))];
     } else {
       ++report.notes;
@@ -71,6 +70,7 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
     }
     best[band].row = row;
     ++ch.kept;
+    if (n.is_drum()) ++report.drums_on_pitched;  // the plain bands take drum hits as pitches
     const std::int64_t code = n.pitch - 24 + 12 * shifts[band];
     if (code < 0 || code > 71) ++ch.folded;
     if (n.start_tick % unit != 0) ++ch.moved;

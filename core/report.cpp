@@ -28,7 +28,8 @@ std::string report_line(const ConversionReport& r) {
     folded += r.channels[c].folded;
   }
   std::string line = r.arranged ? "arranged: " : "plain: ";
-  line += count(pitched) + " of " + count(r.notes) + " notes kept";
+  // Drum hits that a pitched channel took are counted with the drums, not as notes kept.
+  line += count(pitched - r.drums_on_pitched) + " of " + count(r.notes) + " notes kept";
   if (folded > 0) line += " (" + count(folded) + " folded)";
   line += ", " + count(r.channels[3].kept) + " of " + count(r.drum_hits) + " drum hits on Noise";
   if (r.drums_on_pitched > 0) line += " (" + count(r.drums_on_pitched) + " on pitched channels)";

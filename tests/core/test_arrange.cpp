@@ -250,7 +250,8 @@ TEST(Conversion, PlainModuleIsTheSongTheConvertWritesAndItsReportCountsTheBands)
   EXPECT_EQ(c.report.channels[0].dropped_row, 1);
   EXPECT_EQ(c.report.channels[2].folded, 1);
   EXPECT_EQ(c.report.drums_on_pitched, 1);
-  EXPECT_THAT(report_line(c.report), HasSubstr("plain: 3 of 3 notes kept (1 folded)"));
+  EXPECT_THAT(report_line(c.report), HasSubstr("plain: 2 of 3 notes kept (1 folded), 0 of 1 drum "
+                                               "hits on Noise (1 on pitched channels)"));
   EXPECT_THAT(report_text(c.report), HasSubstr("Kick 1"));
 }
 
