@@ -6,8 +6,6 @@ namespace tessivar {
 
 namespace {
 
-constexpr const char* CHANNEL_NAMES[] = {"Pulse 1", "Pulse 2", "Wave", "Noise"};
-
 std::string format(const char* pattern, double value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
@@ -43,7 +41,7 @@ std::string report_text(const ConversionReport& r) {
   std::string text = report_line(r) + "\n";
   for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
     const ChannelReport& ch = r.channels[c];
-    text += std::string("  ") + CHANNEL_NAMES[c] + ": " + count(ch.kept) + " kept, " +
+    text += std::string("  ") + songfile::CHANNEL_NAMES[c] + ": " + count(ch.kept) + " kept, " +
             count(ch.folded) + " folded, " + count(ch.dropped_row) +
             " dropped (another note in the row), " + count(ch.delayed) + " delayed off the row, " +
             count(ch.moved) + " moved off their time, " + count(ch.cut) + " cut\n";

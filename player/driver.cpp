@@ -14,7 +14,6 @@ using songfile::Cell;
 using songfile::Effect;
 using songfile::Instrument;
 
-constexpr const char* CHANNEL_NAMES[4] = {"Pulse 1", "Pulse 2", "Wave", "Noise"};
 constexpr std::uint16_t ENVELOPE[4] = {reg::NR12, reg::NR22, reg::NR32, reg::NR42};
 constexpr std::uint16_t LOW[3] = {reg::NR13, reg::NR23, reg::NR33};
 constexpr std::uint16_t HIGH[4] = {reg::NR14, reg::NR24, reg::NR34, reg::NR44};
@@ -41,20 +40,8 @@ std::uint8_t trigger_mask(const Instrument& in) {
 }  // namespace
 
 Driver::Driver(const songfile::Module& module) : module_(module) {
+  songfile::check_orders(module);
   const std::size_t length = module.orders[0].size();
-  for (std::size_t c = 0; c < module.orders.size(); ++c) {
-    if (module.orders[c].size() != length) {
-      throw Error(std::string(CHANNEL_NAMES[c]) + " order list has " +
-                  std::to_string(module.orders[c].size()) + " entries where Pulse 1 has " +
-                  std::to_string(length));
-    }
-    for (const std::int64_t entry : module.orders[c]) {
-      if (entry < 1 || static_cast<std::uint64_t>(entry) > module.patterns.size()) {
-        throw Error(std::string(CHANNEL_NAMES[c]) + " order list names pattern " +
-                    std::to_string(entry) + ", which the song does not have");
-      }
-    }
-  }
   ticks_per_row_ = static_cast<std::uint8_t>(module.ticks_per_row & 0xFF);
   finished_ = length == 0;
 }

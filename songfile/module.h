@@ -20,6 +20,8 @@ inline constexpr std::size_t CHANNEL_COUNT = 4;  // Pulse 1, Pulse 2, Wave, Nois
 inline constexpr std::size_t BANK_SIZE = 15;     // instruments 1..15 of each kind
 inline constexpr std::size_t WAVE_TABLE_SIZE = 16;
 inline constexpr std::uint8_t LAST_NOTE = 71;  // note codes 0..71: C3 to B8
+inline constexpr std::array<const char*, CHANNEL_COUNT> CHANNEL_NAMES = {"Pulse 1", "Pulse 2",
+                                                                         "Wave", "Noise"};
 
 // The effect column: the code is the effect's hex digit as the tracker shows it.
 enum class Effect : std::uint8_t {
@@ -99,6 +101,10 @@ struct Module {
 // The plain song as a module: its fixed instrument banks, one pattern per channel and 64 rows,
 // and each channel's patterns in order.
 Module to_module(const Song& song);
+
+// Throws Error when the order lists are uneven or name a pattern the song does not have: the
+// tracker steps all four channels through one order table.
+void check_orders(const Module& module);
 
 // The whole file. Throws Error for a value that does not fit its field, a cell the tracker
 // cannot read (an instrument above 15, a note past 71), or order lists that are uneven or name a

@@ -15,8 +15,6 @@ namespace tessivar::songfile {
 namespace {
 
 constexpr std::size_t CHANNELS = 4;
-constexpr std::array<std::string_view, CHANNELS> CHANNEL_NAMES = {"Pulse 1", "Pulse 2", "Wave",
-                                                                  "Noise"};
 // "Pulse 1" and "Pulse 2" are duty instruments 1 and 2, "Bass" is wave instrument 1; noise cells
 // are empty, so theirs never shows.
 constexpr std::array<std::int64_t, CHANNELS> CHANNEL_INSTRUMENTS = {1, 2, 1, 1};
@@ -53,24 +51,6 @@ void append_bank(Bytes& out, std::uint32_t type, const InstrumentBank& bank, con
       out += _instrument(type, bank[i]);
     } catch (const Error& e) {
       throw Error(kind + std::to_string(i + 1) + ": " + e.what());
-    }
-  }
-}
-
-// The tracker steps all four channels through one order table.
-void check_orders(const Module& module) {
-  const std::size_t length = module.orders[0].size();
-  for (std::size_t c = 0; c < CHANNELS; ++c) {
-    if (module.orders[c].size() != length) {
-      throw Error(std::string(CHANNEL_NAMES[c]) + " order list has " +
-                  std::to_string(module.orders[c].size()) + " entries where " +
-                  std::string(CHANNEL_NAMES[0]) + " has " + std::to_string(length));
-    }
-    for (const std::int64_t entry : module.orders[c]) {
-      if (entry < 1 || static_cast<std::uint64_t>(entry) > module.patterns.size()) {
-        throw Error(std::string(CHANNEL_NAMES[c]) + " order list names pattern " +
-                    std::to_string(entry) + ", which the song does not have");
-      }
     }
   }
 }
@@ -115,6 +95,23 @@ Module to_module(const Song& song) {
     }
   }
   return module;
+}
+
+void check_orders(const Module& module) {
+  const std::size_t length = module.orders[0].size();
+  for (std::size_t c = 0; c < CHANNELS; ++c) {
+    if (module.orders[c].size() != length) {
+      throw Error(std::string(CHANNEL_NAMES[c]) + " order list has " +
+                  std::to_string(module.orders[c].size()) + " entries where " +
+                  std::string(CHANNEL_NAMES[0]) + " has " + std::to_string(length));
+    }
+    for (const std::int64_t entry : module.orders[c]) {
+      if (entry < 1 || static_cast<std::uint64_t>(entry) > module.patterns.size()) {
+        throw Error(std::string(CHANNEL_NAMES[c]) + " order list names pattern " +
+                    std::to_string(entry) + ", which the song does not have");
+      }
+    }
+  }
 }
 
 Bytes song_bytes(const Song& song) {

@@ -45,14 +45,13 @@ void add_dropped(std::vector<RollNote>& out, const std::vector<player::PlayedNot
 }  // namespace
 
 std::string report_label(const ConversionReport& report, const ConversionSettings& cfg) {
-  static const char* const names[] = {"Pulse 1", "Pulse 2", "Wave", "Noise"};
   const std::string dot = " \u00b7 ";
   std::string line;
   std::int64_t kept = 0;
   std::int64_t folded = 0;
   for (std::size_t c = 0; c < report.channels.size(); ++c) {
     if (c > 0) line += dot;
-    line += std::string(names[c]) + " " + std::to_string(report.channels[c].kept);
+    line += std::string(songfile::CHANNEL_NAMES[c]) + " " + std::to_string(report.channels[c].kept);
     kept += report.channels[c].kept;
     folded += report.channels[c].folded;
   }
