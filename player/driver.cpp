@@ -41,7 +41,11 @@ std::uint8_t trigger_mask(const Instrument& in) {
 
 Driver::Driver(const songfile::Module& module) : module_(module) {
   songfile::check_orders(module);
+  // The exported song stores twice the order count in one byte, and the driver wraps to the
+  // first order where its doubled index meets that byte: past 127 orders it plays fewer.
   const std::size_t length = module.orders[0].size();
+  const std::size_t stored = (2 * length) & 0xFF;
+  orders_ = length == 0 ? 0 : stored == 0 ? 128 : stored / 2;
   ticks_per_row_ = static_cast<std::uint8_t>(module.ticks_per_row & 0xFF);
   finished_ = length == 0;
 }
@@ -74,11 +78,11 @@ void Driver::start_row(Apu& apu, std::size_t c) {
   const bool has_note = x.note < NOTE_LIMIT;
   if (has_note) {
     note_[c] = x.note;
-    pitch_[c] = x.note;
     if (c < 3) {
       if (x.effect != Effect::tone_porta) period_[c] = note_period(x.note);
     } else {
       noise_poly_ = noise_poly(x.note);
+      period_[3] = noise_poly_;
     }
     if (x.instrument == 0) {
       // No instrument: the note only changes the pitch, it does not restart the channel.
@@ -110,6 +114,7 @@ void Driver::start_row(Apu& apu, std::size_t c) {
         apu.write(reg::NR41, bits(in.length, 6));
         noise_width_ = in.noise_counter_step != 0 ? 0x08 : 0;
         noise_poly_ |= noise_width_;
+        period_[3] = noise_poly_;
         highmask_[c] = trigger_mask(in);
       }
     }
@@ -127,7 +132,45 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
       // The step follows the tick counter that runs through the whole song, not the row's.
       const int step = static_cast<std::uint8_t>(counter_ - 1) % 3;
       const int offset = step == 0 ? (p & 0xF) : step == 1 ? (p >> 4) : 0;
-      set_pitch(apu, c, note_[c] + offset);
+      set_period(apu, c, note_period(note_[c] + offset), 0);
+      break;
+    }
+    case Effect::porta_up:
+    case Effect::porta_down:
+      if (first) break;
+      // The period moves by xx each tick, in 16 bits: nothing stops it at the ends.
+      set_period(apu, c,
+                 static_cast<std::uint16_t>(x.effect == Effect::porta_up ? period_[c] + p
+                                                                        : period_[c] - p),
+                 0);
+      break;
+    case Effect::tone_porta: {
+      if (first) {
+        // The row's note becomes the target; the channel is not played on this tick.
+        target_[c] = note_period(note_[c]);
+        return false;
+      }
+      const std::uint16_t now = period_[c];
+      std::uint16_t next = now;
+      if (target_[c] > now) {
+        next = static_cast<std::uint16_t>(now + p);
+        if (next >= target_[c]) next = target_[c];
+      } else if (target_[c] < now) {
+        next = static_cast<std::uint16_t>(now - p);
+        if ((next & 0x8000) != 0 || next <= target_[c]) next = target_[c];
+      }
+      // The first slide tick carries a pending restart, and clears it.
+      const std::uint8_t mask = highmask_[c];
+      highmask_[c] &= 0x7F;
+      set_period(apu, c, next, mask);
+      break;
+    }
+    case Effect::vibrato: {
+      if (first) break;
+      // Up by y on the ticks where the counter has none of x's bits, back on the others.
+      const std::uint16_t base = note_period(note_[c]);
+      const bool up = (counter_ & (p >> 4)) == 0;
+      set_period(apu, c, static_cast<std::uint16_t>(up ? base + (p & 0xF) : base), 0);
       break;
     }
     case Effect::master_volume:
@@ -154,10 +197,13 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
       break;
     case Effect::volume_slide: {
       if (!first) break;
+      // The envelope register keeps only the new volume (no envelope), and the channel is
+      // restarted whatever the note asked: the register read back has every unused bit set.
       int volume = apu.read(ENVELOPE[c]) >> 4;
       volume = std::max(0, volume - (p & 0xF));
       volume = std::min(15, volume + (p >> 4));
       apu.write(ENVELOPE[c], static_cast<std::uint8_t>(volume << 4));
+      apu.write(HIGH[c], static_cast<std::uint8_t>(0xBF | (apu.read(HIGH[c]) & 0x40) | 0x80));
       play(apu, c);
       break;
     }
@@ -201,8 +247,10 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
 
 void Driver::play(Apu& apu, std::size_t c) {
   if (c == 3) {
+    noise_now_ = noise_poly_;
     apu.write(reg::NR43, noise_poly_);
     apu.write(reg::NR44, highmask_[3]);
+    heard_[c] = note_[c];
   } else {
     if (c == 2) {
       // Switching the wave DAC off and on stops the channel until the trigger.
@@ -211,21 +259,25 @@ void Driver::play(Apu& apu, std::size_t c) {
     }
     apu.write(LOW[c], static_cast<std::uint8_t>(period_[c] & 0xFF));
     apu.write(HIGH[c], static_cast<std::uint8_t>(highmask_[c] | period_[c] >> 8));
+    heard_[c] = note_of_period(period_[c]);
   }
-  heard_[c] = pitch_[c];
 }
 
-void Driver::set_pitch(Apu& apu, std::size_t c, int note) {
+void Driver::set_period(Apu& apu, std::size_t c, std::uint16_t period, std::uint8_t mask) {
+  const auto low = static_cast<std::uint8_t>(period & 0xFF);
+  const auto high = static_cast<std::uint8_t>(period >> 8);
   if (c == 3) {
-    apu.write(reg::NR43, static_cast<std::uint8_t>(noise_poly(note) | noise_width_));
-    apu.write(reg::NR44, 0x00);
+    // The noise channel takes the low byte as a note code.
+    noise_now_ = static_cast<std::uint8_t>(noise_poly(low) | noise_width_);
+    apu.write(reg::NR43, noise_now_);
+    apu.write(reg::NR44, mask);
+    heard_[c] = low;
   } else {
-    period_[c] = note_period(note);
-    pitch_[c] = note;
-    apu.write(LOW[c], static_cast<std::uint8_t>(period_[c] & 0xFF));
-    apu.write(HIGH[c], static_cast<std::uint8_t>(period_[c] >> 8));
+    period_[c] = period;
+    apu.write(LOW[c], low);
+    apu.write(HIGH[c], static_cast<std::uint8_t>(high | mask));
+    heard_[c] = note_of_period(period);
   }
-  heard_[c] = note;
 }
 
 void Driver::load_wave(Apu& apu, int wave) {
@@ -252,14 +304,15 @@ void Driver::next_row() {
     start = row_break_ - 1;
     row_break_ = 0;
     if (next_order_ != 0) {
-      target = static_cast<std::size_t>(next_order_ - 1);
+      // The doubled index is a byte, so a jump past order 128 comes round.
+      target = static_cast<std::size_t>((next_order_ - 1) & 0x7F);
       next_order_ = 0;
     }
   } else if (++row_ < ROWS) {
     return;
   }
   // Played once: the song ends where the driver would go back or past the end of its orders.
-  if (target <= order_ || target >= module_.orders[0].size() || start >= ROWS) {
+  if (target <= order_ || target >= orders_ || start >= ROWS) {
     finished_ = true;
     return;
   }

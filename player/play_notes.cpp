@@ -38,14 +38,17 @@ Performance perform(const songfile::Module& module) {
     for (std::size_t c = 0; c < sounding.size(); ++c) {
       Sounding& s = sounding[c];
       const bool audible = apu.audible(c);
-      if (s.on && (!audible || driver.note(c) != s.note.note || apu.starts(c) != s.starts)) {
+      const bool restarted = apu.starts(c) != s.starts;
+      bool went_on = false;
+      if (s.on && (!audible || driver.note(c) != s.note.note || restarted)) {
+        went_on = audible && !restarted;
         close(s, now);
       }
       if (audible && !s.on) {
         s.on = true;
         s.starts = apu.starts(c);
-        s.note = PlayedNote{static_cast<int>(c),  now,         now, driver.note(c),
-                            driver.instrument(c), apu.level(c)};
+        s.note = PlayedNote{static_cast<int>(c),  now,           now,           driver.note(c),
+                            driver.instrument(c), apu.level(c),  driver.period(c), !went_on};
       }
     }
   }

@@ -16,13 +16,20 @@ struct PlayedNote {
   int channel = 0;  // 0 Pulse 1, 1 Pulse 2, 2 Wave, 3 Noise
   double start = 0.0;
   double end = 0.0;
-  int note = 0;        // note code as heard: 0 is C-3; may pass 71 under an arpeggio
+  int note = 0;        // note code nearest to the pitch heard: 0 is C-3
   int instrument = 0;  // 1..15 of the channel's kind, the one last loaded
   int volume = 0;      // 0..15 when it starts (the wave channel: 15, 7 or 3 by output level)
+  // The pitch register when it starts: the 11-bit period, or the noise channel's polynomial
+  // counter (NR43).
+  int period = 0;
+  // The channel was started for this note; false where it went on from the note before at a
+  // new pitch (legato, an arpeggio step, a slide).
+  bool triggered = true;
 
   friend bool operator==(const PlayedNote& a, const PlayedNote& b) {
     return a.channel == b.channel && a.start == b.start && a.end == b.end && a.note == b.note &&
-           a.instrument == b.instrument && a.volume == b.volume;
+           a.instrument == b.instrument && a.volume == b.volume && a.period == b.period &&
+           a.triggered == b.triggered;
   }
 };
 

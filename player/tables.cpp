@@ -31,14 +31,14 @@ double tick_rate(const songfile::Module& module) {
 }
 
 std::uint16_t note_period(int note) {
-  if (note >= 0 && note < static_cast<int>(PERIODS.size())) {
-    return PERIODS[static_cast<std::size_t>(note)];
-  }
-  const double hz = C3_HZ * std::pow(2.0, note / 12.0);
-  const double period = std::round(2048.0 - 131072.0 / hz);
-  if (period < 0) return 0;
-  if (period > 2047) return 2047;
-  return static_cast<std::uint16_t>(period);
+  // The driver doubles the code in a byte to index its table of words, so codes from 128 on
+  // come round to the start; past the table's 72 entries it reads the zeros that follow it.
+  const auto index = static_cast<std::size_t>(static_cast<std::uint8_t>(note) & 0x7F);
+  return index < PERIODS.size() ? PERIODS[index] : 0;
+}
+
+int note_of_period(std::uint16_t period) {
+  return static_cast<int>(std::lround(12.0 * std::log2(pulse_hz(period) / C3_HZ)));
 }
 
 double pulse_hz(std::uint16_t period) {
@@ -51,11 +51,13 @@ double wave_hz(std::uint16_t period) {
 
 std::uint8_t noise_poly(int note) {
   // Low notes get long shifts: the code counts down from 63, and past 7 its two low bits pick
-  // the divisor 4..7 and the rest the shift.
+  // the divisor 4..7 and the rest the shift. The shift's byte is nibble-swapped into place, so
+  // for codes above 63 its high bits land in the divisor's.
   const auto a = static_cast<std::uint8_t>(63 - note);
   if (a < 7) return a;
   const auto shift = static_cast<std::uint8_t>((a >> 2) - 1);
-  return static_cast<std::uint8_t>(((a & 3) + 4) | (shift << 4));
+  const auto swapped = static_cast<std::uint8_t>(shift << 4 | shift >> 4);
+  return static_cast<std::uint8_t>(((a & 3) + 4) | swapped);
 }
 
 double noise_clock_hz(std::uint8_t poly) {

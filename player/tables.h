@@ -17,9 +17,15 @@ inline constexpr double TIMER_CLOCK_HZ = 4096.0;
 // divider outside 0..255.
 double tick_rate(const songfile::Module& module);
 
-// The 11-bit period the driver writes for a note code. Past the last note the driver reads
-// beyond its table; the equal-tempered scale is continued there instead.
+// The 11-bit period the driver writes for a note code. Past the last note (as an arpeggio step
+// may go) it reads beyond its table: there the song's GBS export, as the tracker lays it out,
+// holds zeros, so the period is 0 (a low C on a pulse channel); codes from 128 wrap to the
+// table's start.
 std::uint16_t note_period(int note);
+
+// The note code nearest in pitch to a period (on a pulse channel code 0 is C-3, 65.4 Hz; the
+// wave channel plays the same code an octave lower).
+int note_of_period(std::uint16_t period);
 
 // The tone in Hz of a period: a pulse channel plays 131072 / (2048 - period), the wave channel
 // one octave lower.

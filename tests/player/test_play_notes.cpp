@@ -163,6 +163,68 @@ TEST(PlayNotes, ArpeggioStepsFollowTheSongsTickCounterAndStayWhereTheyEnd) {
                                                                  {0, 11, SONG, 16}}));
 }
 
+TEST(PlayNotes, PitchEffectsAndRestartsAsTheDriverPlaysThem) {
+  const struct {
+    const char* name;
+    std::function<void(Module&)> build;
+    std::vector<Heard> expected;
+  } cases[] = {
+      {"A02 restarts the note at its new volume, also after a note without instrument, where "
+       "7xx does not",
+       [](Module& m) {
+         at(m, 0, 1) = note(26, 0);
+         at(m, 0, 2) = fx(Effect::volume_slide, 0x02);
+         at(m, 0, 3) = fx(Effect::note_delay, 2);
+       },
+       {{0, 0, 6, 24}, {0, 6, 12, 26}, {0, 12, 25, 26, 13}}},
+      {"3xx holds the note on its own row, then slides with one restart to the target",
+       [](Module& m) { at(m, 0, 1) = note(36, 1, Effect::tone_porta, 0x40); },
+       {{0, 0, 7, 24}, {0, 7, 8, 26}, {0, 8, 9, 29}, {0, 9, 10, 32}, {0, 10, 25, 36}}},
+      {"4xy goes up by y from the note's period where the tick counter has no bit of x",
+       [](Module& m) {
+         at(m, 0, 0) = note(48);
+         at(m, 0, 1) = fx(Effect::vibrato, 0x1F);
+       },
+       {{0, 0, 8, 48}, {0, 8, 9, 50}, {0, 9, 10, 48}, {0, 10, 11, 50}, {0, 11, 25, 48}}},
+      {"an arpeggio step past the table plays period 0, a low C",
+       [](Module& m) { at(m, 0, 0) = note(70, 1, Effect::arpeggio, 0x0F); },
+       {{0, 0, 2, 0}, {0, 2, 4, 70}, {0, 4, 5, 0}, {0, 5, 25, 70}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Module m = blank_module();
+    at(m, 0, 0) = note(24);
+    c.build(m);
+    at(m, 0, 4) = fx(Effect::note_cut, 1);
+    EXPECT_THAT(heard(m), ElementsAreArray(c.expected));
+  }
+}
+
+TEST(PlayNotes, NoiseArpeggioTakesThePeriodsLowByteAsItsNote) {
+  Module m = blank_module();
+  at(m, 3, 0) = note(40, 1, Effect::arpeggio, 0x01);
+  const std::vector<PlayedNote> notes = play_notes(m);
+  ASSERT_GE(notes.size(), 3u);
+  // On the row's first tick the noise note is started at its own pitch after the step; then
+  // 41's period 1860 (0x744) plays 0x44 as a note code, and 40's 1849 (0x739) plays 0x39.
+  EXPECT_EQ(notes[0].period, noise_poly(40));
+  EXPECT_TRUE(notes[0].triggered);
+  EXPECT_EQ(notes[1].period, noise_poly(0x44));
+  EXPECT_FALSE(notes[1].triggered);
+  EXPECT_EQ(notes[2].period, noise_poly(0x39));
+}
+
+TEST(PlayNotes, PastOrder127OnlyWhatTheCountsByteHoldsIsPlayed) {
+  const struct {
+    std::size_t orders;
+    double played;
+  } cases[] = {{127, 127}, {128, 128}, {130, 2}, {256, 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.orders);
+    EXPECT_NEAR(perform(blank_module(6, c.orders)).duration / TICK, c.played * SONG, 1e-6);
+  }
+}
+
 TEST(PlayNotes, TimerTempoTicksAt4096HzOverTheDivider) {
   Module m = blank_module(6);
   m.timer_tempo = true;
@@ -243,11 +305,17 @@ TEST(PlayNotes, DriverTables) {
   EXPECT_EQ(note_period(71), 2015);
   EXPECT_NEAR(pulse_hz(note_period(33)), 440.0, 0.5);  // A-5 in the tracker's names
   EXPECT_NEAR(wave_hz(note_period(45)), 440.0, 0.5);
-  EXPECT_GT(note_period(72), note_period(71));  // past the table the scale goes on
+  // Past the table the driver reads the zeros after it; from 128 its doubled index wraps.
+  EXPECT_EQ(note_period(72), 0);
+  EXPECT_EQ(note_period(86), 0);
+  EXPECT_EQ(note_period(128 + 5), note_period(5));
+  for (int code = 0; code < 72; ++code) EXPECT_EQ(note_of_period(note_period(code)), code);
+  EXPECT_EQ(note_of_period(0), 0);  // 64 Hz, nearest to C-3
   const struct {
     int note;
     std::uint8_t poly;
-  } noise[] = {{63, 0x00}, {57, 0x06}, {56, 0x07}, {55, 0x14}, {40, 0x47}, {0, 0xE7}};
+  } noise[] = {{63, 0x00}, {57, 0x06}, {56, 0x07}, {55, 0x14}, {40, 0x47}, {0, 0xE7},
+                {65, 0xE7}, {71, 0xD7}};
   for (const auto& n : noise) {
     SCOPED_TRACE(n.note);
     EXPECT_EQ(noise_poly(n.note), n.poly);

@@ -1,0 +1,27 @@
+#pragma once
+
+// The notes the real driver played, as render.sh's notes.json gives them.
+
+#include <array>
+#include <filesystem>
+#include <vector>
+
+namespace realdriver {
+
+struct DriverNote {
+  double start = 0;  // seconds from the first driver call
+  double end = 0;
+  int period = 0;  // the 11-bit period, or the noise channel's polynomial counter
+  int midi = -1;   // the nearest MIDI note, -1 on the noise channel
+  std::array<int, 3> pos{};  // order, row and tick where it started
+};
+
+struct DriverPlay {
+  std::array<std::vector<DriverNote>, 4> channels;  // Pulse 1, Pulse 2, Wave, Noise
+  double duration = 0;
+};
+
+// Throws tessivar::Error for a file that cannot be read or is not such a list.
+DriverPlay read_notes_json(const std::filesystem::path& path);
+
+}  // namespace realdriver
