@@ -21,14 +21,14 @@ render() {  # render <output folder>
   local pngs=()
   for n in "${ico_sizes[@]}"; do pngs+=("$out/icons/${n}x${n}.png"); done
   icotool --create --output "$out/tessivar.ico" "${pngs[@]}"
-  for a in arrow-up arrow-down; do
+  for a in arrow-up arrow-down check; do
     rsvg-convert "$a.svg" --output "$out/$a.png"
   done
 }
 
 files() {
   for n in "${sizes[@]}"; do echo "icons/${n}x${n}.png"; done
-  echo tessivar.ico arrow-up.png arrow-down.png | tr ' ' '\n'
+  echo tessivar.ico arrow-up.png arrow-down.png check.png | tr ' ' '\n'
 }
 
 if [ "${1:-}" = "--check" ]; then

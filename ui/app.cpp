@@ -205,12 +205,13 @@ void App::_build() {
   grid(main, _build_header(), 0, 0, Sticky::ew, QMargins(0, 0, 0, 8), 2);
   grid(main, _build_source(), 1, 0, Sticky::ew, section, 2);
   grid(main, _build_song_info(defaults), 2, 0, Sticky::ew, section, 2);
-  grid(main, _build_timing(defaults), 3, 0, Sticky::nsew, section);
-  grid(main, _build_channels(defaults), 3, 1, Sticky::nsew, section);
-  grid(main, _build_preview(), 4, 0, Sticky::ew, section, 2);
-  grid(main, _build_run_bar(), 5, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
-  grid(main, separator(), 6, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
-  grid(main, _build_footer(), 7, 0, Sticky::ew, {}, 2);
+  grid(main, _build_conversion(), 3, 0, Sticky::ew, section, 2);
+  grid(main, _build_timing(defaults), 4, 0, Sticky::nsew, section);
+  grid(main, _build_channels(defaults), 4, 1, Sticky::nsew, section);
+  grid(main, _build_preview(), 5, 0, Sticky::ew, section, 2);
+  grid(main, _build_run_bar(), 6, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
+  grid(main, separator(), 7, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
+  grid(main, _build_footer(), 8, 0, Sticky::ew, {}, 2);
   _watch_fields();
 }
 
@@ -317,13 +318,6 @@ QWidget* App::_build_timing(const ConversionSettings& defaults) {
   v_p2thr = spin_box("v_p2thr", "Pulse 2 threshold", defaults.p2_threshold, 0, 127, 5);
   threshold_row(4, C_YLW, "Pulse 2  ≥", v_p2thr);
   grid(tim, tinted_label(QStringLiteral("(below P2 → Wave)"), FG2), 5, 1, Sticky::w, {}, 2);
-  v_arrange = new QCheckBox(QStringLiteral("A&rrange"));
-  v_arrange->setObjectName(QStringLiteral("v_arrange"));
-  paint(v_arrange, FG, BG2);
-  v_arrange->setAccessibleName(QStringLiteral("Arrange"));
-  v_arrange->setToolTip(
-      QStringLiteral("Follow the MIDI file's tempo, note lengths, drums, dynamics and voices"));
-  grid(tim, v_arrange, 6, 0, Sticky::w, QMargins(0, 8, 0, 0), 3);
   return timing;
 }
 

@@ -19,6 +19,7 @@ class QTimer;
 
 namespace tessivar {
 
+class ArrangeSwitch;
 class ClickLabel;
 class ElidedLabel;
 class IntSpinBox;
@@ -91,6 +92,8 @@ class App : public QWidget {
   QWidget* _build_header();
   QWidget* _build_source();
   QWidget* _build_song_info(const ConversionSettings& defaults);
+  // The Plain / Arranged switch and the options of the arranged conversion beside it.
+  QWidget* _build_conversion();
   QWidget* _build_timing(const ConversionSettings& defaults);
   QWidget* _build_channels(const ConversionSettings& defaults);
   QWidget* _build_preview();
@@ -139,7 +142,13 @@ class App : public QWidget {
   QComboBox* v_wlevel = nullptr;
   QLabel* lbl_bpm = nullptr;
   ElidedLabel* v_status = nullptr;
-  QCheckBox* v_arrange = nullptr;
+  ArrangeSwitch* v_arrange = nullptr;
+  // The arranged conversion's own options, enabled while Arrange is on. A new option is a new
+  // cell of arranged_grid_: two rows, filled column by column from the left.
+  QWidget* arranged_options = nullptr;
+  QGridLayout* arranged_grid_ = nullptr;
+  QComboBox* v_tempo = nullptr;
+  QCheckBox* v_arpeggio = nullptr;
   PianoRoll* preview_roll = nullptr;
   ElidedLabel* lbl_report = nullptr;
   QPushButton* listen_button = nullptr;

@@ -102,11 +102,16 @@ QLabel* swatch(const char* colour, qreal points) {
   return label;
 }
 
-QFrame* separator() {
+QFrame* separator(Qt::Orientation orientation) {
   auto* line = new QFrame;
   line->setProperty(theme::KIND, theme::KIND_SEP);
-  line->setFixedHeight(1);
-  line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  if (orientation == Qt::Horizontal) {
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  } else {
+    line->setFixedWidth(1);
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  }
   return line;
 }
 

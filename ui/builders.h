@@ -40,7 +40,8 @@ QLabel* plain_label(const QString& text, const char* fg, const char* bg, const Q
 QLabel* tinted_label(const QString& text, const char* fg);
 // Two blanks on a colour, two digits of its font wide and one line high.
 QLabel* swatch(const char* colour, qreal points);
-QFrame* separator();
+// A one-pixel line across (horizontal) or down (vertical) its cell.
+QFrame* separator(Qt::Orientation orientation = Qt::Horizontal);
 // A themed push button; `kind` picks the accent or run variant.
 QPushButton* button(const QString& text, const char* kind = nullptr);
 

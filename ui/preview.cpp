@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "core/settings.h"
 #include "ui/app.h"
+#include "ui/arrange_switch.h"
 #include "ui/builders.h"
 #include "ui/listener.h"
 #include "ui/piano_roll.h"
@@ -63,6 +64,9 @@ void App::_watch_fields() {
   }
   connect(midi_path, &QLineEdit::textChanged, this, &App::_schedule_preview);
   connect(v_arrange, &QCheckBox::toggled, this, &App::_arrange_toggled);
+  for (auto* option : arranged_options->findChildren<QCheckBox*>()) {
+    connect(option, &QCheckBox::toggled, this, &App::_schedule_preview);
+  }
 }
 
 void App::_arrange_toggled(bool on) {
@@ -71,6 +75,7 @@ void App::_arrange_toggled(bool on) {
                          static_cast<QWidget*>(v_p2thr)}) {
     field->setEnabled(!on);
   }
+  arranged_options->setEnabled(on);
   _show_bpm();
   _schedule_preview();
 }

@@ -21,6 +21,7 @@
 #include "core/fields.h"
 #include "core/settings.h"
 #include "ui/app.h"
+#include "ui/arrange_switch.h"
 #include "ui/platform.h"
 #include "ui/widgets.h"
 
@@ -76,6 +77,9 @@ ConversionSettings App::_read_settings() const {
     cfg.ticks_per_row = read_field(v_tpr);
     cfg.p1_threshold = read_field(v_p1thr);
     cfg.p2_threshold = read_field(v_p2thr);
+  } else {
+    cfg.timer_tempo = v_tempo->currentData().toBool();
+    cfg.arpeggio = v_arpeggio->isChecked();
   }
   cfg.p1_octave = read_field(v_p1oct);
   cfg.p2_octave = read_field(v_p2oct);

@@ -69,6 +69,13 @@ QComboBox {
 QComboBox:focus, QComboBox:on { background: @ENTR; color: @FG; }
 QLineEdit:focus, QAbstractSpinBox:focus, QComboBox:focus { border: 1px solid @ACC; }
 QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: @FG2; background: @BG2; }
+QLabel:disabled, QCheckBox:disabled { color: @FG2; }
+QCheckBox::indicator {
+  width: 12px; height: 12px; background: @ENTR; border: 1px solid @FG2;
+}
+QCheckBox::indicator:checked { background: @ACC; border: 1px solid @ACC; image: url(@CHECK); }
+QCheckBox::indicator:disabled { border: 1px solid @SEP; }
+QCheckBox::indicator:checked:disabled { background: @FG2; border: 1px solid @FG2; }
 QComboBox::drop-down {
   subcontrol-origin: border; subcontrol-position: top right; width: 11px;
   background: @BTN; border: none; border-left: 1px solid @SEP;
@@ -115,6 +122,7 @@ QMessageBox { background: @BG; }
       {"@BELOW", QString::number(title_height - above_line)},
       {"@ENTR", ENTR},
       {"@DOWN", ARROW_DOWN},
+      {"@CHECK", CHECK_MARK},
       {"@BG2", BG2},
       {"@FG2", FG2},
       {"@ACC", ACC},

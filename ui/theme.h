@@ -56,6 +56,8 @@ inline constexpr char KIND_SEP[] = "separator";  // horizontal separator
 // Resource paths of the arrow images the style sheet draws on spin and choice boxes.
 inline constexpr char ARROW_UP[] = ":/tessivar/arrow-up.png";
 inline constexpr char ARROW_DOWN[] = ":/tessivar/arrow-down.png";
+// The tick of a checked check box.
+inline constexpr char CHECK_MARK[] = ":/tessivar/check.png";
 
 }  // namespace theme
 }  // namespace tessivar

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (!save(&window, out, "main-window-preview.png")) return 1;
     window.findChild<QCheckBox*>(QStringLiteral("v_arrange"))->setChecked(true);
+    window.findChild<QCheckBox*>(QStringLiteral("v_arpeggio"))->setChecked(true);
     if (!shown.wait(10000)) return 1;
     window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
     QApplication::processEvents();

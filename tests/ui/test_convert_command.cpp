@@ -1,6 +1,8 @@
 // The Convert command driven through the real window: its checks and their order, the settings
 // it reads, the file it writes, and how it reports success and failure.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSet>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "core/conversion.h"
 #include "core/fields.h"
 #include "gui_support.h"
 #include "support/midi_builder.h"
@@ -189,6 +192,43 @@ TEST_F(ConvertCommand, ArrangedIgnoresTheFieldsItDisables) {
   const QByteArray written = contents(out_file(QStringLiteral("song.uge")));
   ASSERT_GT(written.size(), 63718);
   EXPECT_EQ(written.left(4), QByteArray("\x06\0\0\0", 4));
+}
+
+// The arranged options reach the conversion: the song is the one the core makes with them.
+TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
+  midi::File f(96);
+  auto& track = f.track().tempo(0, 600000);
+  for (int chord = 0; chord < 4; ++chord) {
+    for (int pitch : {60, 64, 67, 71, 74}) track.note_on(0, pitch + chord, 90);
+    for (int pitch : {60, 64, 67, 71, 74}) track.note_off(pitch == 60 ? 96 : 0, pitch + chord);
+  }
+  const QString song = write_midi(QStringLiteral("chords.mid"), f);
+  set_text("midi_path", song);
+  find<QCheckBox>("v_arrange")->setChecked(true);
+  auto* tempo = find<QComboBox>("v_tempo");
+  const struct {
+    bool timer;
+    bool arpeggio;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  QSet<QByteArray> songs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.timer) + " " + std::to_string(c.arpeggio));
+    tempo->setCurrentIndex(tempo->findData(c.timer));
+    find<QCheckBox>("v_arpeggio")->setChecked(c.arpeggio);
+    press_convert();
+    ASSERT_EQ(shown(), QStringList());
+    ConversionSettings cfg;
+    cfg.arrange = true;
+    cfg.timer_tempo = c.timer;
+    cfg.arpeggio = c.arpeggio;
+    const songfile::Bytes expected =
+        songfile::module_bytes(convert_midi(platform::to_path(song), cfg).module);
+    const QByteArray written = contents(out_file(QStringLiteral("chords.uge")));
+    EXPECT_TRUE(written == QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                      static_cast<qsizetype>(expected.size())));
+    songs.insert(written);
+  }
+  EXPECT_EQ(songs.size(), 4) << "each option changes the song";
 }
 
 TEST_F(ConvertCommand, WritesTheNameFieldAsTypedOrUntitledWhenEmpty) {

@@ -106,7 +106,8 @@ TEST_F(MainWindow, StartsWithEveryFieldAtItsDefault) {
   QStringList titles;
   for (const QGroupBox* box : window_->findChildren<QGroupBox*>()) titles << box->title();
   // Doubled ampersand: a single one would be a keyboard mnemonic and vanish.
-  EXPECT_EQ(titles, (QStringList{" MIDI Source ", " Song Info ", " Timing && Voice Split ",
+  EXPECT_EQ(titles, (QStringList{" MIDI Source ", " Song Info ", " Conversion ",
+                                 " Timing && Voice Split ",
                                  " Channel Settings ", " Preview "}));
 }
 

@@ -11,10 +11,12 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QWheelEvent>
+#include <functional>
 
 #include "core/conversion.h"
 #include "gui_support.h"
 #include "support/midi_builder.h"
+#include "ui/arrange_switch.h"
 #include "ui/listener.h"
 #include "ui/piano_roll.h"
 #include "ui/platform.h"
@@ -64,19 +66,64 @@ TEST_F(Preview, ArrangeStartsOffAndDisablesTheFieldsItDecidesKeepingTheirValues)
   auto* arrange = find<QCheckBox>("v_arrange");
   EXPECT_FALSE(arrange->isChecked());
   EXPECT_EQ(arrange->accessibleName(), QStringLiteral("Arrange"));
-  EXPECT_EQ(
-      arrange->toolTip(),
-      QStringLiteral("Follow the MIDI file's tempo, note lengths, drums, dynamics and voices"));
-  set_text("v_p1thr", QStringLiteral("70"));
+  EXPECT_TRUE(find<QWidget>("v_p1thr")->isEnabled());
+  EXPECT_FALSE(find<QWidget>("arranged_options")->isEnabled());
   arrange->setChecked(true);
-  for (const char* name : {"v_tpr", "v_p1thr", "v_p2thr"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(find<QWidget>(QLatin1String(name))->isEnabled());
-  }
-  EXPECT_EQ(text_of("v_p1thr"), QStringLiteral("70"));
+  EXPECT_FALSE(find<QWidget>("v_p1thr")->isEnabled());
+  EXPECT_TRUE(find<QWidget>("arranged_options")->isEnabled());
+  EXPECT_EQ(text_of("v_p1thr"), QStringLiteral("65"));
   arrange->setChecked(false);
-  EXPECT_TRUE(find<QWidget>("v_tpr")->isEnabled());
-  EXPECT_EQ(text_of("v_tpr"), QStringLiteral("12"));
+  EXPECT_TRUE(find<QWidget>("v_p1thr")->isEnabled());
+  EXPECT_FALSE(find<QWidget>("arranged_options")->isEnabled());
+}
+
+// The switch: a click on a row chooses it, the keys move between the rows or toggle, and what
+// the chosen row does is said to a screen reader as well as shown.
+TEST_F(Preview, ArrangeSwitchChoosesTheRowClickedAndSaysWhatItDoes) {
+  auto* arrange = find<ArrangeSwitch>("v_arrange");
+  const QString plain = QStringLiteral("Plain: ") + ArrangeSwitch::plain_explanation();
+  const QString arranged = QStringLiteral("Arranged: ") + ArrangeSwitch::arranged_explanation();
+  EXPECT_TRUE(plain.contains(QStringLiteral("fixed grid")));
+  EXPECT_TRUE(arranged.contains(QStringLiteral("tempo")));
+  const QPoint top(arrange->width() / 2, arrange->height() / 4);
+  const QPoint bottom(arrange->width() / 2, arrange->height() * 3 / 4);
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool checked;
+  } steps[] = {
+      {"start", [] {}, false},
+      {"click on Plain keeps Plain", [&] { QTest::mouseClick(arrange, Qt::LeftButton, {}, top); },
+       false},
+      {"click on Arranged", [&] { QTest::mouseClick(arrange, Qt::LeftButton, {}, bottom); }, true},
+      {"click on Arranged again", [&] { QTest::mouseClick(arrange, Qt::LeftButton, {}, bottom); },
+       true},
+      {"Up", [&] { QTest::keyClick(arrange, Qt::Key_Up); }, false},
+      {"Down", [&] { QTest::keyClick(arrange, Qt::Key_Down); }, true},
+      {"Space", [&] { QTest::keyClick(arrange, Qt::Key_Space); }, false},
+      {"Alt+R",
+       [&] {
+         // A mnemonic presses the button for a moment before it acts.
+         QTest::keyClick(window_.get(), Qt::Key_R, Qt::AltModifier);
+         QTRY_VERIFY(arrange->isChecked());
+       },
+       true},
+      {"click on Plain", [&] { QTest::mouseClick(arrange, Qt::LeftButton, {}, top); }, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(arrange->isChecked(), step.checked);
+    EXPECT_EQ(arrange->accessibleDescription(), step.checked ? arranged : plain);
+    EXPECT_EQ(find<QWidget>("arranged_options")->isEnabled(), step.checked);
+  }
+  const struct {
+    const char* name;
+    const char* accessible;
+  } options[] = {{"v_tempo", "Tempo"}, {"v_arpeggio", "Arpeggio"}};
+  for (const auto& o : options) {
+    EXPECT_EQ(find<QWidget>(QLatin1String(o.name))->accessibleName(), QLatin1String(o.accessible));
+  }
 }
 
 TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
