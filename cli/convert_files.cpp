@@ -1,17 +1,16 @@
 #include "cli/convert_files.h"
 
 #include <exception>
-#include <optional>
 #include <set>
 #include <system_error>
 
 #include "base/error.h"
 #include "core/conversion.h"
-#include "core/convert.h"
 #include "core/fields.h"
 #include "core/report.h"
 #include "player/render.h"
 #include "player/wav.h"
+#include "songfile/export_size.h"
 #include "songfile/song.h"
 
 namespace tessivar::cli {
@@ -82,25 +81,24 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
         fs::create_directories(folder, ec);
         if (ec) throw Error("cannot create folder " + shown(folder) + ": " + ec.message());
       }
-      // The report and the sound need the song in memory; otherwise convert() writes it.
-      std::optional<Conversion> conversion;
-      if (job.report || job.wav) {
-        conversion = convert_midi(fs::u8path(input), settings);
-        songfile::write_module(target, conversion->module);
-      } else {
-        convert(fs::u8path(input), target, settings);
-      }
+      // The song in memory: its size for a game's bank, the report and the sound need it.
+      const Conversion conversion = convert_midi(fs::u8path(input), settings);
+      songfile::write_module(target, conversion.module);
       written.insert(id);
+      const songfile::ExportSize size = songfile::export_size(conversion.module);
       if (!job.quiet) {
         out << input << " \u2192 " << shown(target) << "\n";
         for (const std::string& warning : tracker_warnings(settings)) {
           err << input << ": warning: " << warning << "\n";
         }
+        for (const std::string& warning : songfile::export_warnings(size)) {
+          err << input << ": warning: " << warning << "\n";
+        }
       }
-      if (job.report) out << report_text(conversion->report);
+      if (job.report) out << report_text(conversion.report) << songfile::size_text(size) << "\n";
       if (job.wav) {
         const player::RenderOptions sound;
-        player::write_wav(fs::u8path(*job.wav), player::render(conversion->module, sound),
+        player::write_wav(fs::u8path(*job.wav), player::render(conversion.module, sound),
                           sound.sample_rate);
         if (!job.quiet) out << input << " \u2192 " << *job.wav << "\n";
       }

@@ -11,6 +11,7 @@
 #include "core/performance.h"
 #include "core/report.h"
 #include "player/play_notes.h"
+#include "songfile/export_size.h"
 
 namespace tessivar {
 
@@ -66,6 +67,16 @@ std::string report_label(const ConversionReport& report, const ConversionSetting
   return line;
 }
 
+std::string size_label(const songfile::ExportSize& size) {
+  std::string line = std::to_string(size.bytes) + " bytes";
+  if (!size.fits_one_bank()) line += ", passes one 16 KiB bank";
+  line += " \u00b7 " + std::to_string(size.orders) + (size.orders == 1 ? " order" : " orders");
+  if (!size.orders_fit()) {
+    line += ", the driver plays " + std::to_string(size.orders_played);
+  }
+  return line;
+}
+
 int heard_pitch(int channel, int note_code) {
   return note_code + (channel == 2 ? 24 : 36);
 }
@@ -96,7 +107,8 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     };
     add_dropped(data.notes, song.notes, performance, song_time, std::max(row, 0.03));
     data.duration = song.duration;
-    data.report = report_label(conversion.report, cfg);
+    data.report = report_label(conversion.report, cfg) + " \u00b7 " +
+                  size_label(songfile::export_size(conversion.module));
     data.midi_bpm = conversion.report.midi_bpm;
     data.module = std::move(conversion.module);
     data.ok = true;

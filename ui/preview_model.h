@@ -10,6 +10,7 @@
 
 #include "core/report.h"
 #include "core/settings.h"
+#include "songfile/export_size.h"
 #include "songfile/module.h"
 #include "ui/roll_note.h"
 
@@ -32,6 +33,11 @@ int heard_pitch(int channel, int note_code);
 // whatever the user should know ("Pulse 1 745 · Pulse 2 447 · Wave 414 · Noise 0 · dropped 1007
 // of 2613 · ♩ = 75").
 std::string report_label(const ConversionReport& report, const ConversionSettings& cfg);
+
+// The song's size as the tracker exports it and its order count, with what a game's bank and
+// the driver's order count do not take: "19090 bytes, passes one 16 KiB bank · 434 orders, the
+// driver plays 50".
+std::string size_label(const songfile::ExportSize& size);
 
 // Never throws: a conversion error becomes the report line.
 PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg);

@@ -394,6 +394,38 @@ TEST_F(Cli, ArrangeWritesTheArrangedSongAndReportPrintsWhatWasKept) {
   EXPECT_EQ(u32_at(song, 0), 6u);
 }
 
+TEST_F(Cli, WarnsWhenTheSongPassesOneBankOrTheDriversOrderCount) {
+  // A row a tick, 130 patterns: in each, Pulse 1 (a track of its own) and Pulse 2 play a note on
+  // a row that moves from pattern to pattern, so the song holds 126 distinct patterns.
+  midi::File f(4);
+  const std::pair<int, std::uint32_t> lines[] = {{70, 63}, {60, 62}};  // pitch, rows it cycles
+  for (const auto& [pitch, cycle] : lines) {
+    auto& track = f.track();
+    std::uint32_t now = 0;
+    for (std::uint32_t k = 0; k < 130; ++k) {
+      const std::uint32_t start = 64 * k + k % cycle;
+      track.note_on(start - now, pitch, 100).note_off(1, pitch);
+      now = start + 1;
+    }
+  }
+  f.write(dir_ / "long.mid");
+  const Result r = run({"long.mid", "-o", "long.uge", "--report"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("long.mid: warning: 130 orders: the driver plays only 2 of them"));
+  // 126 patterns of 192 bytes, 130 orders of 4 channels, 2 duty instruments, the descriptor.
+  EXPECT_THAT(r.err, HasSubstr("long.mid: warning: the song takes 25282 bytes"));
+  EXPECT_THAT(r.out, HasSubstr("size: 25282 bytes as exported, passes one 16 KiB bank; 130 orders"));
+  // The warnings change nothing in the song, and -q leaves them out.
+  const Result quiet = run({"long.mid", "-o", "quiet.uge", "-q"});
+  EXPECT_EQ(quiet.err, "");
+  tessivar::ConversionSettings settings;
+  settings.song_name = "long";
+  const std::string song = read_file(dir_ / "long.uge");
+  EXPECT_TRUE(song == read_file(dir_ / "quiet.uge"));
+  EXPECT_TRUE(song == tessivar::songfile::song_bytes(
+                          tessivar::build_song(tessivar::extract_notes(dir_ / "long.mid"), settings)));
+}
+
 TEST_F(Cli, VersionAndHelp) {
   Result r = run({"--version"});
   EXPECT_EQ(r.status, 0);

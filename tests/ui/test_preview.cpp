@@ -58,7 +58,9 @@ class Preview : public WindowTest {
   QString report() const { return find<QLabel>("lbl_report")->text(); }
 
   std::string core_report(const QString& file, const ConversionSettings& cfg) {
-    return report_label(convert_midi(platform::to_path(file), cfg).report, cfg);
+    const Conversion conversion = convert_midi(platform::to_path(file), cfg);
+    return report_label(conversion.report, cfg) + " \u00b7 " +
+           size_label(songfile::export_size(conversion.module));
   }
 };
 
@@ -134,6 +136,7 @@ TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
   choose(file);
 
   EXPECT_EQ(report().toStdString(), core_report(file, ConversionSettings{}));
+  EXPECT_TRUE(report().endsWith(QStringLiteral(" bytes \u00b7 1 order"))) << report().toStdString();
   EXPECT_EQ(find<QLabel>("lbl_report")->accessibleDescription(), QStringLiteral("Report"));
   // The plain song keeps one note per channel band; the drum it drops is drawn faint.
   int song_notes = 0;

@@ -1,0 +1,121 @@
+#include "songfile/export_size.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "songfile/encode.h"
+
+namespace tessivar::songfile {
+
+namespace {
+
+// The descriptor: ticks per row (1 byte), pointers to the order count, the four order lists, the
+// three instrument banks, the routines and the waves (2 bytes each); then the order count byte.
+constexpr std::size_t DESCRIPTOR_BYTES = 1 + 2 * 10;
+constexpr std::size_t ORDER_COUNT_BYTES = 1;
+constexpr std::size_t ORDER_ENTRY_BYTES = 2;  // a pattern's address
+// Duty and wave: four register bytes and a sub-pattern address; noise: two bytes, the address,
+// two spare bytes.
+constexpr std::size_t INSTRUMENT_BYTES = 6;
+constexpr std::size_t SUBPATTERN_BYTES = 3 * 32;
+// Each of the sixteen routines is its (empty) code and a return.
+constexpr std::size_t ROUTINE_BYTES = 1;
+constexpr std::size_t EXPORTED_WAVE_BYTES = 16;  // 32 four-bit samples, two a byte
+
+// A pattern's cells as one key: the export finds identical patterns by comparing whole records.
+std::string pattern_key(const Pattern& pattern) {
+  std::string key;
+  key.reserve(4 * ROWS_PER_PATTERN);
+  for (const Cell& cell : pattern) {
+    key += static_cast<char>(cell.note);
+    key += static_cast<char>(cell.instrument);
+    key += static_cast<char>(cell.effect);
+    key += static_cast<char>(cell.param);
+  }
+  return key;
+}
+
+std::size_t subpatterns(const InstrumentBank& bank, int highest) {
+  std::size_t count = 0;
+  for (int i = 0; i < highest; ++i) {
+    if (bank[static_cast<std::size_t>(i)].subpattern_enabled) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t orders_played(std::size_t orders) {
+  const std::size_t stored = (2 * orders) % 256;
+  return stored == 0 ? std::min<std::size_t>(orders, 128) : stored / 2;
+}
+
+ExportSize export_size(const Module& module) {
+  check_orders(module);
+  ExportSize size;
+  size.orders = module.orders[0].size();
+  size.orders_played = orders_played(size.orders);
+
+  // The export walks the channels in turn and each channel's orders, and looks at a pattern the
+  // first time it meets its content: the instruments and waves it counts are those of the
+  // channel that meets the pattern first.
+  int highest_duty = 0;
+  int highest_wave = 0;
+  int highest_noise = 0;
+  int highest_waveform = -1;
+  std::unordered_set<std::string> seen;
+  for (std::size_t c = 0; c < CHANNEL_COUNT; ++c) {
+    int& highest = c < 2 ? highest_duty : c == 2 ? highest_wave : highest_noise;
+    for (const std::int64_t entry : module.orders[c]) {
+      const Pattern& pattern = module.patterns[static_cast<std::size_t>(entry - 1)];
+      if (!seen.insert(pattern_key(pattern)).second) continue;
+      for (const Cell& cell : pattern) {
+        if (cell.instrument == 0) continue;
+        highest = std::max(highest, static_cast<int>(cell.instrument));
+        if (c == 2) {
+          const Instrument& wave = module.wave_instruments[cell.instrument - 1];
+          highest_waveform = std::max(highest_waveform, static_cast<int>(wave.wave_index));
+        }
+      }
+    }
+  }
+  size.patterns = seen.size();
+
+  const std::size_t instruments = static_cast<std::size_t>(highest_duty + highest_wave + highest_noise);
+  const std::size_t subs = subpatterns(module.duty_instruments, highest_duty) +
+                           subpatterns(module.wave_instruments, highest_wave) +
+                           subpatterns(module.noise_instruments, highest_noise);
+  size.bytes = DESCRIPTOR_BYTES + ORDER_COUNT_BYTES +
+               CHANNEL_COUNT * ORDER_ENTRY_BYTES * size.orders +
+               EXPORTED_PATTERN_BYTES * size.patterns + INSTRUMENT_BYTES * instruments +
+               SUBPATTERN_BYTES * subs + ROUTINE_BYTES * ROUTINE_COUNT +
+               EXPORTED_WAVE_BYTES * static_cast<std::size_t>(highest_waveform + 1);
+  return size;
+}
+
+std::string size_text(const ExportSize& size) {
+  return "size: " + std::to_string(size.bytes) + " bytes as exported, " +
+         (size.fits_one_bank() ? "fits" : "passes") + " one 16 KiB bank; " +
+         std::to_string(size.orders) + (size.orders == 1 ? " order" : " orders");
+}
+
+std::vector<std::string> export_warnings(const ExportSize& size) {
+  std::vector<std::string> warnings;
+  if (!size.fits_one_bank()) {
+    warnings.push_back("the song takes " + std::to_string(size.bytes) +
+                       " bytes as the tracker exports it, more than one 16 KiB bank (" +
+                       std::to_string(ROM_BANK_BYTES) + ")");
+  }
+  if (!size.orders_fit()) {
+    std::string text = std::to_string(size.orders) + " orders: ";
+    text += size.orders_played < size.orders
+                ? "the driver plays only " + std::to_string(size.orders_played) + " of them"
+                : "the driver plays them only because its order count wraps";
+    warnings.push_back(text + " (at most " + std::to_string(MAX_PLAYED_ORDERS) +
+                       " fit the export's order count)");
+  }
+  return warnings;
+}
+
+}  // namespace tessivar::songfile
