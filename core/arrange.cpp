@@ -8,11 +8,11 @@
 
 #include "base/error.h"
 #include "core/choices.h"
-#include "core/convert.h"
 #include "core/drums.h"
 #include "core/instruments.h"
 #include "core/row_timing.h"
 #include "core/voices.h"
+#include "songfile/note_code.h"
 
 namespace tessivar {
 
@@ -24,7 +24,7 @@ using songfile::Pattern;
 
 constexpr std::size_t NOISE = 3;
 constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
-constexpr std::size_t MAX_ROWS = static_cast<std::size_t>(MAX_PATTERNS) * ROWS;
+constexpr std::size_t MAX_ROWS = static_cast<std::size_t>(songfile::MAX_PATTERNS) * ROWS;
 
 bool has_effect(const Cell& cell) {
   return cell.effect != Effect::arpeggio || cell.param != 0;
@@ -51,8 +51,8 @@ std::size_t rows_for(const Performance& performance, int rpb, std::size_t limit)
   };
   if (row_of(last_start) >= limit) {
     throw Error("A note starts at row " + std::to_string(row_of(last_start)) +
-                ", past the song's limit of " + std::to_string(MAX_PATTERNS) + " patterns (" +
-                std::to_string(limit) + " rows).");
+                ", past the song's limit of " + std::to_string(songfile::MAX_PATTERNS) +
+                " patterns (" + std::to_string(limit) + " rows).");
   }
   return static_cast<std::size_t>(std::min<std::uint64_t>(row_of(last_end) + 2, limit));
 }
@@ -211,7 +211,7 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
       const VoiceNote& v = notes[i];
       const PerformedNote& n = performance.notes[v.note];
       Cell& cell = columns[c][v.row];
-      cell.note = static_cast<std::uint8_t>(midi_to_uge(n.pitch, shifts[c]));
+      cell.note = static_cast<std::uint8_t>(songfile::midi_to_uge(n.pitch, shifts[c]));
       cell.instrument = c < 2 ? duty_bank.instrument(c, note_volume(loudness[v.note], loudest[c]))
                               : wave_instrument(wave_level_for(loudness[v.note], wave_level));
       ++ch.kept;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/rounding.h"
 #include "core/arrange.h"
 #include "core/convert.h"
 #include "core/drums.h"
 #include "core/extract_notes.h"
 #include "core/midi_file.h"
-#include "core/rounding.h"
 #include "core/row_timing.h"
 
 namespace tessivar {
@@ -95,6 +95,15 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
   report.clock_hz = VBLANK_HZ;
   report.patterns = patterns;
   return report;
+}
+
+void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
+             const ConversionSettings& cfg) {
+  if (cfg.arrange) {
+    songfile::write_module(uge_path, arrange(read_performance(midi_path), cfg).module);
+    return;
+  }
+  songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));
 }
 
 }  // namespace tessivar

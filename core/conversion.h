@@ -35,6 +35,11 @@ struct Conversion {
 Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg);
 Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg);
 
+// Reads `midi_path`, converts it (arranged when cfg.arrange) and writes the song file to
+// `uge_path`.
+void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
+             const ConversionSettings& cfg);
+
 // The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
 // the file's performance: what build_song keeps and drops.
 ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,

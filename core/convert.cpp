@@ -5,46 +5,16 @@
 #include <utility>
 
 #include "base/error.h"
-#include "core/arrange.h"
+#include "base/rounding.h"
 #include "core/choices.h"
-#include "core/performance.h"
-#include "core/rounding.h"
+#include "songfile/note_code.h"
 
 namespace tessivar {
 
 namespace {
 
-constexpr std::int64_t BASE = -24;
 constexpr auto ROWS_PER_PATTERN = static_cast<std::int64_t>(songfile::ROWS_PER_PATTERN);
-constexpr std::int64_t MAX_ROWS = MAX_PATTERNS * ROWS_PER_PATTERN;
-
-// Floor division and its non-negative remainder, for any sign of the numerator.
-std::pair<std::int64_t, std::int64_t> floor_divmod(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  std::int64_t r = a % b;
-  if (r < 0) {
-    --q;
-    r += b;
-  }
-  return {q, r};
-}
-
-}  // namespace
-
-int midi_to_uge(std::int64_t midi_note, std::int64_t octave_shift) {
-  // n = midi_note + BASE + 12*shift = 12*k + pc, with pc the pitch class and
-  // k = octave + BASE/12 + shift. Only k's range matters: below 0 the note folds up to
-  // octave 0, above 5 down to octave 5. Compare instead of adding, so nothing overflows.
-  const auto [octave, pc] = floor_divmod(midi_note, 12);
-  const std::int64_t lowest = -BASE / 12 - octave;  // k < 0  <=>  shift < lowest
-  if (octave_shift < lowest) return static_cast<int>(pc);
-  if (octave_shift > lowest + 5) return static_cast<int>(60 + pc);
-  const std::int64_t k = octave_shift - lowest;
-  return static_cast<int>(12 * k + pc);
-}
-
-namespace {
-
+constexpr std::int64_t MAX_ROWS = songfile::MAX_PATTERNS * ROWS_PER_PATTERN;
 constexpr std::int64_t NO_ROW = -1;
 
 // A note's row: its start in sixteenths (a quarter of a beat, at least one tick), rounded to
@@ -63,7 +33,7 @@ class Quantiser {
 std::size_t patterns_for(std::int64_t last_row) {
   if (last_row >= MAX_ROWS) {
     throw Error("A note starts at row " + std::to_string(last_row) + ", past the song's limit of " +
-                std::to_string(MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
+                std::to_string(songfile::MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
                 " rows).");
   }
   return static_cast<std::size_t>(last_row / ROWS_PER_PATTERN + 1);
@@ -107,7 +77,7 @@ class BandPicker {
     for (int band = 0; band < 3; ++band) {
       if (best_[band] != NONE) {
         grid[band][static_cast<std::size_t>(row)] =
-            static_cast<std::uint8_t>(midi_to_uge(best_[band], shifts_[band]));
+            static_cast<std::uint8_t>(songfile::midi_to_uge(best_[band], shifts_[band]));
       }
     }
   }
@@ -150,15 +120,6 @@ songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) 
   }
   pick.write_row(row, song.grid);
   return song;
-}
-
-void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
-             const ConversionSettings& cfg) {
-  if (cfg.arrange) {
-    songfile::write_module(uge_path, arrange(read_performance(midi_path), cfg).module);
-    return;
-  }
-  songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));
 }
 
 }  // namespace tessivar

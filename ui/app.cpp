@@ -30,9 +30,9 @@
 #include <string>
 #include <utility>
 
+#include "base/rounding.h"
 #include "core/choices.h"
 #include "core/fields.h"
-#include "core/rounding.h"
 #include "core/settings.h"
 #include "ui/builders.h"
 #include "ui/platform.h"

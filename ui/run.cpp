@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/convert.h"
+#include "core/conversion.h"
 #include "core/fields.h"
 #include "core/settings.h"
 #include "ui/app.h"

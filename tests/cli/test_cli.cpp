@@ -13,8 +13,8 @@
 
 #include "cli/convert_files.h"
 #include "cli/parse_job.h"
-#include "core/convert.h"
 #include "player/tables.h"
+#include "songfile/note_code.h"
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
 #include "support/temp_dir.h"
@@ -340,9 +340,11 @@ TEST_F(Cli, WavIsTheSongAsTheGameBoyPlaysIt) {
     double hz;
   } cases[] = {
       {"Pulse 1", 69,
-       tessivar::player::pulse_hz(tessivar::player::note_period(tessivar::midi_to_uge(69, -1)))},
+       tessivar::player::pulse_hz(
+           tessivar::player::note_period(tessivar::songfile::midi_to_uge(69, -1)))},
       {"Wave", 40,
-       tessivar::player::wave_hz(tessivar::player::note_period(tessivar::midi_to_uge(40, 1)))},
+       tessivar::player::wave_hz(
+           tessivar::player::note_period(tessivar::songfile::midi_to_uge(40, 1)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,7 +10,9 @@
 
 #include "base/error.h"
 #include "core/choices.h"
+#include "core/conversion.h"
 #include "core/convert.h"
+#include "songfile/note_code.h"
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
 #include "support/temp_dir.h"
@@ -19,6 +21,7 @@ namespace tessivar {
 namespace {
 
 using songfile::EMPTY_NOTE;
+using songfile::midi_to_uge;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 

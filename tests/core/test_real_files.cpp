@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "core/conversion.h"
 #include "core/convert.h"
 #include "core/extract_notes.h"
 #include "songfile/song.h"
