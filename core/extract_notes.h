@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/midi_file.h"
+
 namespace tessivar {
 
 // One note onset: the absolute tick counted from the start of the note's own track. Packed
-// into eight bytes, as a million-note file makes a million of them: 55 bits hold every tick a
-// 256 MiB file can reach (each delta is below 2^28, each event at least six bytes).
+// into eight bytes, as a million-note file makes a million of them: 55 bits hold MAX_TICK.
 struct NoteEvent {
-  static constexpr std::int64_t MAX_TICK = (std::int64_t{1} << 54) - 1;
+  static constexpr std::int64_t MAX_TICK = tessivar::MAX_TICK;
 
   std::int64_t tick : 55;
   std::int64_t note : 9;  // 0..127; extraction also keeps working marks in it

@@ -17,6 +17,10 @@ namespace tessivar {
 // Larger files are refused before anything is read.
 inline constexpr std::uintmax_t MAX_MIDI_FILE_SIZE = std::uintmax_t{256} << 20;
 
+// The last tick counted from a track's start that a reader accepts: 55 bits hold every tick a
+// 256 MiB file can reach (each delta is below 2^28, each event at least six bytes).
+inline constexpr std::int64_t MAX_TICK = (std::int64_t{1} << 54) - 1;
+
 // The whole file in memory, read once. Throws Error naming the file when it is missing,
 // unreadable or larger than MAX_MIDI_FILE_SIZE, and the header's "not a MIDI file" Error when
 // its first bytes say so, before the rest is read.

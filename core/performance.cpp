@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/error.h"
-#include "core/extract_notes.h"
 #include "core/midi_file.h"
 
 namespace tessivar {
@@ -42,9 +41,9 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
     MidiEvent event;
     while (reader.next_event(event)) {
       now += event.delta;
-      if (now > NoteEvent::MAX_TICK) {
+      if (now > MAX_TICK) {
         throw Error("track " + std::to_string(reader.track_number()) + ": time runs past tick " +
-                    std::to_string(NoteEvent::MAX_TICK));
+                    std::to_string(MAX_TICK));
       }
       switch (event.kind) {
         case MidiEventKind::other:
