@@ -31,7 +31,8 @@ test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 
-# Core only, clang with ASan and UBSan: the core tests and a replay of the fuzz seed corpus.
+# Without the window, clang with ASan and UBSan: the libraries' tests and a replay of the fuzz
+# seed corpus.
 test-asan: deps
 	@[ -f $(ASAN_DIR)/build.ninja ] || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
@@ -68,8 +69,9 @@ test-package: package
 	@bash scripts/install-deps.sh package
 	bash scripts/check-package.sh $(BUILD_DIR)
 
-# The command-line converter, the core and the song writer cross-built for Windows (MinGW-w64),
-# their tests and real conversions run under Wine, compared byte for byte with this build's.
+# The command-line converter, the conversions and the song writer cross-built for Windows
+# (MinGW-w64), their tests and real conversions run under Wine, compared byte for byte with this
+# build's.
 test-windows: build
 	bash scripts/test-windows.sh $(BUILD_DIR)
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <map>
 
-#include "core/conversion.h"
-#include "core/convert.h"
-#include "core/extract_notes.h"
+#include "conversion/conversion.h"
 #include "generate.h"
+#include "plain/build_song.h"
+#include "plain/extract_notes.h"
 #include "support/temp_dir.h"
 
 namespace {

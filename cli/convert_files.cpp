@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "base/error.h"
-#include "core/conversion.h"
-#include "core/fields.h"
-#include "core/report.h"
+#include "conversion/conversion.h"
 #include "player/render.h"
 #include "player/wav.h"
+#include "report/report.h"
+#include "settings/fields.h"
 #include "songfile/export_size.h"
 #include "songfile/song.h"
 

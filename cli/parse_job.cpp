@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "base/error.h"
-#include "core/choices.h"
-#include "core/fields.h"
-#include "core/settings.h"
+#include "settings/choices.h"
+#include "settings/fields.h"
+#include "settings/settings.h"
 #include "tessivar/version.h"
 
 namespace tessivar::cli {

@@ -1,26 +1,42 @@
 # Fails on an include that reaches up or across the library layers:
 #   cmake -DROOT=<source folder> -P CheckLayers.cmake
 # Every library puts the project root on its include path, so the compiler would accept
-# "core/..." in songfile; this check is what keeps the layers one-way.
+# "conversion/..." in songfile; this check is what keeps the layers one-way.
 cmake_minimum_required(VERSION 3.25)
 
 # The project's include roots, and what each folder may include from them. The version
 # header ("tessivar/version.h") is for the two front ends only.
-set(roots base songfile player core cli ui tessivar)
+set(roots base songfile player midi settings report plain arranged conversion cli ui tessivar)
 set(allowed_base base)
 set(allowed_songfile base songfile)
 set(allowed_player base songfile player)
-set(allowed_core base songfile player core)
-set(allowed_cli base songfile player core cli tessivar)
-set(allowed_ui base songfile player core ui tessivar)
+# Reading a MIDI file knows nothing of songs, and the settings nothing of MIDI.
+set(allowed_midi base midi)
+set(allowed_settings base settings)
+set(allowed_report base songfile report)
+# The two conversions stand side by side and never include each other.
+set(allowed_plain base songfile midi settings plain)
+set(allowed_arranged base songfile midi settings report arranged)
+set(allowed_conversion base songfile midi settings report plain arranged conversion)
+# The front ends call the entry point with the settings and show its report; they use the song
+# model and the player for writing and listening. The window's preview also draws the file's
+# own notes, so it reads the performance.
+set(allowed_cli base songfile player settings report conversion cli tessivar)
+set(allowed_ui base songfile player midi settings report conversion ui tessivar)
 set(allowed_app ui)
 set(allowed_support "")  # the test helpers stand alone
+# The quality tools and the arranged conversion's tests: conversions heard through the player.
+set(allowed_quality base songfile player midi settings report plain arranged conversion)
+# The benchmarks time each conversion on its own and the window's preview model.
+set(allowed_bench base songfile player midi settings report plain arranged conversion ui)
 
 # A folder's layer; the tests, benchmarks and fuzz target are held to the layer they test.
-set(folders base songfile player core cli ui app bench fuzz
-            tests/support tests/songfile tests/player tests/core tests/cli tests/ui)
-set(layer_bench ui)  # the preview benchmark measures the window's model
-set(layer_fuzz core)
+set(folders base songfile player midi settings report plain arranged conversion cli ui app
+            bench fuzz
+            tests/support tests/songfile tests/player tests/midi tests/settings tests/plain
+            tests/arranged tests/conversion tests/quality tests/cli tests/ui)
+set(layer_fuzz conversion)
+set(layer_tests/arranged quality)
 
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: pass -DROOT=<source folder>")
@@ -47,6 +63,7 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 if(violations)
-  message(FATAL_ERROR "Includes against the layering (base <- songfile <- player <- core <- cli, ui):"
+  message(FATAL_ERROR "Includes against the layering (base <- songfile, midi, settings <- report <- "
+                      "plain, arranged <- conversion <- cli, ui; player under the front ends):"
                       "${violations}")
 endif()

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/conversion.h"
-#include "core/convert.h"
-#include "core/extract_notes.h"
-#include "core/midi_file.h"
-#include "core/performance.h"
-#include "core/settings.h"
+#include "conversion/conversion.h"
+#include "midi/midi_file.h"
+#include "midi/performance.h"
+#include "plain/build_song.h"
+#include "plain/extract_notes.h"
+#include "settings/settings.h"
 #include "songfile/song.h"
 
 namespace {

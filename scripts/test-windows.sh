@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make test-windows: the command-line converter, the core, the song writer and their tests
+# make test-windows: the command-line converter, the conversions, the song writer and their tests
 # cross-built for Windows with MinGW-w64, the tests run under Wine, and real conversions compared
 # byte for byte with this machine's own build.
 #   scripts/test-windows.sh LINUX_BUILD_DIR

@@ -31,9 +31,9 @@
 #include <utility>
 
 #include "base/rounding.h"
-#include "core/choices.h"
-#include "core/fields.h"
-#include "core/settings.h"
+#include "settings/choices.h"
+#include "settings/fields.h"
+#include "settings/settings.h"
 #include "ui/builders.h"
 #include "ui/platform.h"
 #include "ui/theme.h"

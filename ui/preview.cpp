@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "base/error.h"
-#include "core/settings.h"
+#include "settings/settings.h"
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
 #include "ui/builders.h"

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "base/error.h"
-#include "core/conversion.h"
-#include "core/performance.h"
-#include "core/report.h"
+#include "conversion/conversion.h"
+#include "midi/performance.h"
 #include "player/play_notes.h"
+#include "report/report.h"
 #include "songfile/export_size.h"
 
 namespace tessivar {

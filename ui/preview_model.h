@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/report.h"
-#include "core/settings.h"
+#include "report/report.h"
+#include "settings/settings.h"
 #include "songfile/export_size.h"
 #include "songfile/module.h"
 #include "ui/roll_note.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/settings.h"
+#include "settings/settings.h"
 #include "ui/preview_model.h"
 
 namespace tessivar {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/conversion.h"
-#include "core/fields.h"
-#include "core/settings.h"
+#include "conversion/conversion.h"
+#include "settings/fields.h"
+#include "settings/settings.h"
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
 #include "ui/platform.h"

@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/fields.h"
+#include "settings/fields.h"
 
 namespace tessivar {
 

@@ -13,6 +13,7 @@
 
 #include "cli/convert_files.h"
 #include "cli/parse_job.h"
+#include "conversion/conversion.h"
 #include "player/tables.h"
 #include "songfile/note_code.h"
 #include "support/midi_builder.h"
@@ -416,7 +417,8 @@ TEST_F(Cli, WarnsWhenTheSongPassesOneBankOrTheDriversOrderCount) {
   EXPECT_THAT(r.err, HasSubstr("long.mid: warning: 130 orders: the driver plays only 2 of them"));
   // 126 patterns of 192 bytes, 130 orders of 4 channels, 2 duty instruments, the descriptor.
   EXPECT_THAT(r.err, HasSubstr("long.mid: warning: the song takes 25282 bytes"));
-  EXPECT_THAT(r.out, HasSubstr("size: 25282 bytes as exported, passes one 16 KiB bank; 130 orders"));
+  EXPECT_THAT(r.out,
+              HasSubstr("size: 25282 bytes as exported, passes one 16 KiB bank; 130 orders"));
   // The warnings change nothing in the song, and -q leaves them out.
   const Result quiet = run({"long.mid", "-o", "quiet.uge", "-q"});
   EXPECT_EQ(quiet.err, "");
@@ -424,8 +426,8 @@ TEST_F(Cli, WarnsWhenTheSongPassesOneBankOrTheDriversOrderCount) {
   settings.song_name = "long";
   const std::string song = read_file(dir_ / "long.uge");
   EXPECT_TRUE(song == read_file(dir_ / "quiet.uge"));
-  EXPECT_TRUE(song == tessivar::songfile::song_bytes(
-                          tessivar::build_song(tessivar::extract_notes(dir_ / "long.mid"), settings)));
+  EXPECT_TRUE(song == tessivar::songfile::module_bytes(
+                          tessivar::convert_midi(dir_ / "long.mid", settings).module));
 }
 
 TEST_F(Cli, VersionAndHelp) {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/conversion.h"
-#include "core/midi_file.h"
+#include "conversion/conversion.h"
+#include "midi/midi_file.h"
 #include "quality/heard.h"
 #include "quality/pieces.h"
 #include "quality/score.h"

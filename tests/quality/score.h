@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/performance.h"
+#include "midi/performance.h"
 #include "quality/heard.h"
 
 namespace quality {

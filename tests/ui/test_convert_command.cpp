@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "core/conversion.h"
-#include "core/fields.h"
+#include "conversion/conversion.h"
 #include "gui_support.h"
+#include "settings/fields.h"
 #include "support/midi_builder.h"
 #include "ui/platform.h"
 

@@ -13,7 +13,7 @@
 #include <QWheelEvent>
 #include <functional>
 
-#include "core/conversion.h"
+#include "conversion/conversion.h"
 #include "gui_support.h"
 #include "support/midi_builder.h"
 #include "ui/arrange_switch.h"

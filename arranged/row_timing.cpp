@@ -1,0 +1,143 @@
+#include "arranged/row_timing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessivar {
+
+DriverClock timer_clock_for(double row_seconds) {
+  DriverClock best;
+  best.timer = true;
+  double best_error = -1;
+  for (std::int64_t speed = 1; speed <= MAX_START_SPEED; ++speed) {
+    // 4096 / (256 - d) Hz ticks, `speed` to a row: 256 - d = row_seconds * 4096 / speed.
+    const double period = row_seconds * 4096.0 / static_cast<double>(speed);
+    const auto units = static_cast<std::int64_t>(std::llround(period));
+    if (units < 1 || units > 256) continue;
+    const double error = std::abs(static_cast<double>(units) - period) / period;
+    if (best_error < 0 || error <= best_error + 1e-9) {  // later speeds tick finer
+      best_error = error;
+      best.divider = 256 - units;
+      best.hz = 4096.0 / static_cast<double>(units);
+    }
+  }
+  if (best_error < 0) {  // rows longer than the slowest timer can count in 20 ticks
+    best.divider = 0;
+    best.hz = 16.0;
+  }
+  return best;
+}
+
+RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
+                    const DriverClock& clock) {
+  RowTiming timing;
+  timing.rows_per_beat = rows_per_beat;
+  timing.clock = clock;
+  timing.row_ticks.resize(rows + 1);
+  const double ticks_per_row =
+      static_cast<double>(tempo.ticks_per_beat()) / static_cast<double>(rows_per_beat);
+  std::int64_t now = 0;
+  timing.row_ticks[0] = 0;
+  for (std::size_t r = 1; r <= rows; ++r) {
+    const double seconds = tempo.seconds(static_cast<double>(r) * ticks_per_row);
+    const std::int64_t target = std::llround(seconds * clock.hz);
+    now += std::clamp<std::int64_t>(target - now, 1, MAX_SPEED);
+    timing.row_ticks[r] = now;
+  }
+  return timing;
+}
+
+RowTiming::Place RowTiming::place(double seconds, std::size_t from) const {
+  const std::int64_t tick = tick_of(seconds);
+  if (tick <= row_ticks.front()) return {0, 0};
+  const auto last = row_ticks.end() - 1;
+  auto first = row_ticks.begin();
+  if (from < rows() && row_ticks[from] <= tick) {
+    first += static_cast<std::ptrdiff_t>(from);
+    // A few steps forward, then a search of the rest.
+    for (int step = 0; step < 4 && first + 1 < last && first[1] <= tick; ++step) ++first;
+  }
+  const auto after = std::upper_bound(first, last, tick);
+  const auto row = static_cast<std::size_t>(after - row_ticks.begin()) - 1;
+  const std::int64_t delay = std::min(tick - row_ticks[row], speed(row) - 1);
+  return {row, delay};
+}
+
+int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows) {
+  const std::int64_t tpb = performance.tempo.ticks_per_beat();
+  const auto& notes = performance.notes;
+  std::int64_t last_tick = 0;
+  for (const PerformedNote& n : notes) last_tick = std::max(last_tick, n.end_tick);
+  // The tempo that all but the fastest 5% of the file (in beats) runs at or below sets the
+  // shortest row: a brief rush may take rows of one tick.
+  double fast_bpm = 0;
+  {
+    const auto& changes = performance.tempo.changes();
+    std::vector<std::pair<double, double>> spans;  // bpm, ticks
+    double total = 0;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      const std::int64_t end = i + 1 < changes.size() ? changes[i + 1].tick : last_tick;
+      const double ticks = static_cast<double>(std::max<std::int64_t>(0, end - changes[i].tick));
+      spans.emplace_back(60e6 / changes[i].microseconds_per_beat, ticks);
+      total += ticks;
+    }
+    std::sort(spans.begin(), spans.end());
+    double below = 0;
+    for (const auto& [bpm, ticks] : spans) {
+      fast_bpm = bpm;
+      below += ticks;
+      if (below >= 0.95 * total) break;
+    }
+  }
+  struct Candidate {
+    int rpb;
+    double on_rows = 0;
+    std::int64_t kept = 0;
+    bool fits = false;
+  };
+  Candidate candidates[] = {{4}, {8}, {6}, {12}};
+  for (Candidate& c : candidates) {
+    const double shortest_row_ticks = 60.0 / fast_bpm / c.rpb * hz;
+    const auto rows = static_cast<double>(last_tick) * c.rpb / static_cast<double>(tpb) + 2;
+    c.fits = rows <= static_cast<double>(max_rows) && shortest_row_ticks >= 2.0;
+    if (!c.fits && c.rpb != 4) continue;
+    // Onsets within a 64th of a row count as on it.
+    std::int64_t on = 0;
+    std::int64_t row = -1;
+    int pitches = 0;
+    bool drum = false;
+    for (const PerformedNote& n : notes) {
+      const std::int64_t scaled = n.start_tick * c.rpb;
+      const std::int64_t r = (scaled + tpb / 2) / tpb;
+      const std::int64_t off = std::abs(scaled - r * tpb);
+      if (off * 64 <= tpb) ++on;
+      if (r != row) {
+        c.kept += std::min(pitches, 3) + (drum ? 1 : 0);
+        row = r;
+        pitches = 0;
+        drum = false;
+      }
+      if (n.is_drum()) {
+        drum = true;
+      } else {
+        ++pitches;  // sorted by pitch within a tick: a rough count of distinct pitches
+      }
+    }
+    c.kept += std::min(pitches, 3) + (drum ? 1 : 0);
+    c.on_rows = notes.empty() ? 1.0 : static_cast<double>(on) / static_cast<double>(notes.size());
+  }
+
+  bool any_on_rows = false;
+  for (const Candidate& c : candidates) any_on_rows |= c.fits && c.on_rows >= 0.95;
+  const Candidate* best = nullptr;
+  for (const Candidate& c : candidates) {
+    if (!c.fits || (any_on_rows && c.on_rows < 0.95)) continue;
+    // A finer grid must keep 1% more onsets apart to be worth its extra rows.
+    if (best == nullptr || static_cast<double>(c.kept) > static_cast<double>(best->kept) * 1.01) {
+      best = &c;
+    }
+  }
+  return best != nullptr ? best->rpb : 4;
+}
+
+}  // namespace tessivar

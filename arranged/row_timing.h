@@ -1,0 +1,69 @@
+#pragma once
+
+// When each row of the arranged song plays. The driver counts ticks, from the vertical blank
+// (59.7275 Hz) or from the timer (4096 / (256 - divider) Hz); a row lasts its speed in ticks,
+// and an Fxx effect changes the speed from its own row on. Row r stands for the MIDI time
+// r / rows_per_beat beats; its driver tick is that time in seconds, through the tempo map,
+// rounded to the nearest tick, so no row drifts by half a tick or more, whatever the tempo does.
+
+#include <cstdint>
+#include <vector>
+
+#include "midi/performance.h"
+#include "midi/tempo.h"
+
+namespace tessivar {
+
+inline constexpr double VBLANK_HZ = 59.7275;
+inline constexpr std::int64_t MAX_SPEED = 255;       // the largest Fxx
+inline constexpr std::int64_t MAX_START_SPEED = 20;  // the tracker's own ticks-per-row range
+
+struct DriverClock {
+  double hz = VBLANK_HZ;
+  bool timer = false;
+  std::int64_t divider = 0;  // the timer's, when `timer`
+};
+
+// The timer clock whose ticks fit `row_seconds` best with a whole speed in 1..20; finer ticks win
+// ties.
+DriverClock timer_clock_for(double row_seconds);
+
+struct RowTiming {
+  int rows_per_beat = 4;
+  DriverClock clock;
+  // The driver tick each row starts on; one more entry than rows, ending the last row.
+  std::vector<std::int64_t> row_ticks;
+
+  std::size_t rows() const { return row_ticks.size() - 1; }
+  std::int64_t speed(std::size_t row) const { return row_ticks[row + 1] - row_ticks[row]; }
+  double row_seconds(std::size_t row) const {
+    return static_cast<double>(row_ticks[row]) / clock.hz;
+  }
+
+  // Where a time in seconds plays: the row and the ticks into it (0 <= delay < speed(row)).
+  // Times before the first row play on row 0, after the last on the last row.
+  struct Place {
+    std::size_t row = 0;
+    std::int64_t delay = 0;
+  };
+  // `from` is a row at or before the answer, if known: times placed in order find their rows
+  // in a step or two.
+  Place place(double seconds, std::size_t from = 0) const;
+  // The nearest driver tick to a time.
+  std::int64_t tick_of(double seconds) const {
+    const double ticks = seconds * clock.hz;
+    return static_cast<std::int64_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5);
+  }
+};
+
+// Rows 0..rows-1 at `rows_per_beat`, following the tempo map.
+RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
+                    const DriverClock& clock);
+
+// Of 4, 8, 6 and 12 rows per beat: the grid that places the most onsets on rows and keeps the
+// most of them apart (at most three pitches and one drum per row count), with rows of at least
+// two ticks and at most `max_rows` rows. A grid that puts fewer than 95% of the onsets on rows
+// is taken only when none does better.
+int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows);
+
+}  // namespace tessivar

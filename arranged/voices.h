@@ -1,0 +1,48 @@
+#pragma once
+
+// Pitched notes onto Pulse 1, Pulse 2 and Wave by voice rather than by pitch band. Row by row,
+// the onsets of a row keep the top line and the bottom line and, of the rest, the most salient
+// (loudest, then longest); they go to the channels that disturb least: a channel still holding a
+// note is taken only when none is free, the higher line goes above the lower (Pulse 1 over
+// Pulse 2 over Wave), a note stays in its channel's range rather than fold, and a track's line
+// stays on its channel.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "arranged/row_timing.h"
+#include "midi/performance.h"
+
+namespace tessivar {
+
+inline constexpr std::size_t PITCHED_CHANNELS = 3;
+
+// A note as one channel plays it: the MIDI note and where it starts and ends in driver ticks.
+struct VoiceNote {
+  std::uint32_t note = 0;  // index into Performance::notes
+  std::uint32_t row = 0;
+  std::int64_t delay = 0;  // ticks into the row
+  std::int64_t on = 0;     // driver ticks
+  std::int64_t off = 0;
+  // Chord notes that did not fit, as a 0xy arpeggio over this one (0: none), until `arp_off`.
+  std::uint8_t arpeggio = 0;
+  std::int64_t arp_off = 0;
+};
+
+struct Voices {
+  std::array<std::vector<VoiceNote>, PITCHED_CHANNELS> channels;  // each in row order
+  std::int64_t dropped = 0;    // onsets beyond three distinct pitches in a row
+  std::int64_t arpeggios = 0;  // of those, played in an arpeggio
+};
+
+// The MIDI notes each channel plays without folding, per channel (from its octave shift).
+struct PitchRange {
+  int low = 0;
+  int high = 127;
+};
+
+Voices assign_voices(const Performance& performance, const RowTiming& timing,
+                     const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio);
+
+}  // namespace tessivar

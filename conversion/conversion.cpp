@@ -1,0 +1,109 @@
+#include "conversion/conversion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arranged/arrange.h"
+#include "arranged/drums.h"
+#include "arranged/row_timing.h"
+#include "base/rounding.h"
+#include "midi/midi_file.h"
+#include "plain/build_song.h"
+#include "plain/extract_notes.h"
+
+namespace tessivar {
+
+Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg) {
+  Conversion result;
+  if (cfg.arrange) {
+    Arrangement arrangement = arrange(read_performance(data, size), cfg);
+    result.module = std::move(arrangement.module);
+    result.report = std::move(arrangement.report);
+    return result;
+  }
+  const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
+  result.module = songfile::to_module(song);
+  result.report = plain_report(read_performance(data, size), cfg, song.patterns);
+  result.report.patterns = result.module.patterns.size();
+  result.report.orders = result.module.orders[0].size();
+  return result;
+}
+
+Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg) {
+  const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
+  return convert_midi(bytes.data(), bytes.size(), cfg);
+}
+
+ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,
+                              std::size_t patterns) {
+  ConversionReport report;
+  report.arranged = false;
+  const std::int64_t tpb = performance.ticks_per_beat;
+  const std::int64_t unit = std::max<std::int64_t>(1, tpb / 4);
+  const std::int64_t shifts[3] = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
+  // build_song keeps the highest note of each band in each row; the notes come sorted by tick
+  // then pitch, but the plain extraction matches note-offs by pitch alone, so its notes can
+  // differ slightly from these.
+  struct Best {
+    std::int64_t row = -1;
+    int count = 0;
+  } best[3];
+  std::int64_t drums[DRUM_COUNT] = {};
+  for (const PerformedNote& n : performance.notes) {
+    if (n.is_drum()) {
+      ++report.drum_hits;
+      ++drums[static_cast<std::size_t>(drum_for(n.pitch))];
+    } else {
+      ++report.notes;
+    }
+    const std::int64_t row = divide_half_even(n.start_tick, unit);
+    // One speed throughout: the row plays at row * ticks_per_row driver ticks.
+    const double drift =
+        std::abs(static_cast<double>(row) * static_cast<double>(cfg.ticks_per_row) -
+                 performance.seconds(n.start_tick) * VBLANK_HZ);
+    report.max_drift_ticks = std::max(report.max_drift_ticks, drift);
+    const int band = n.pitch >= cfg.p1_threshold ? 0 : n.pitch >= cfg.p2_threshold ? 1 : 2;
+    ChannelReport& ch = report.channels[static_cast<std::size_t>(band)];
+    if (best[band].row == row) {
+      ++ch.dropped_row;
+      continue;
+    }
+    best[band].row = row;
+    ++ch.kept;
+    if (n.is_drum()) ++report.drums_on_pitched;  // the plain bands take drum hits as pitches
+    const std::int64_t code = n.pitch - 24 + 12 * shifts[band];
+    if (code < 0 || code > 71) ++ch.folded;
+    if (n.start_tick % unit != 0) ++ch.moved;
+  }
+  for (std::size_t d = 0; d < DRUM_COUNT; ++d) {
+    if (drums[d] > 0)
+      report.drums.emplace_back(std::string(drum_name(static_cast<Drum>(d))), drums[d]);
+  }
+  // One speed: a sixteenth lasts ticks_per_row vertical blanks.
+  std::int64_t last = 0;
+  for (const PerformedNote& n : performance.notes) last = std::max(last, n.end_tick);
+  const double beats = std::max(
+      1.0, static_cast<double>(last) / static_cast<double>(performance.tempo.ticks_per_beat()));
+  const double midi_seconds =
+      performance.tempo.seconds(beats * static_cast<double>(performance.tempo.ticks_per_beat()));
+  report.midi_bpm = beats * 60.0 / midi_seconds;
+  report.ticks_per_row = cfg.ticks_per_row;
+  report.song_bpm =
+      cfg.ticks_per_row > 0 ? VBLANK_HZ * 60.0 / (4.0 * static_cast<double>(cfg.ticks_per_row)) : 0;
+  report.tempo_error_percent = (report.song_bpm / report.midi_bpm - 1.0) * 100.0;
+  report.rows_per_beat = 4;
+  report.clock_hz = VBLANK_HZ;
+  report.patterns = patterns;
+  return report;
+}
+
+void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
+             const ConversionSettings& cfg) {
+  if (cfg.arrange) {
+    songfile::write_module(uge_path, arrange(read_performance(midi_path), cfg).module);
+    return;
+  }
+  songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));
+}
+
+}  // namespace tessivar

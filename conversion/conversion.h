@@ -1,0 +1,48 @@
+#pragma once
+
+// The conversion in memory, for the window and its preview:
+//
+//   Conversion result = convert_midi(bytes.data(), bytes.size(), cfg);   // or convert_midi(path,
+//   cfg) result.module   // exactly the song convert() writes for these settings: the plain
+//   conversion,
+//                   // or the arranged one when cfg.arrange (songfile::module_bytes gives its
+//                   bytes)
+//   result.report   // per channel what was kept, dropped, folded, delayed and cut; the tempo;
+//                   // the drums (report.h: report_line() for one line, report_text() for all)
+//
+// The notes as the MIDI file performs them, in seconds through the tempo map, with pitch,
+// velocity, MIDI channel (DRUM_CHANNEL for percussion) and track, come from read_performance()
+// in performance.h.
+//
+// Every failure throws Error with a message for the user, as convert() does.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "midi/performance.h"
+#include "report/report.h"
+#include "settings/settings.h"
+#include "songfile/module.h"
+
+namespace tessivar {
+
+struct Conversion {
+  songfile::Module module;
+  ConversionReport report;
+};
+
+Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg);
+Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg);
+
+// Reads `midi_path`, converts it (arranged when cfg.arrange) and writes the song file to
+// `uge_path`.
+void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
+             const ConversionSettings& cfg);
+
+// The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
+// the file's performance: what build_song keeps and drops.
+ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,
+                              std::size_t patterns);
+
+}  // namespace tessivar

@@ -1,0 +1,90 @@
+#pragma once
+
+// The MIDI file as it is performed: every note with its start and end (in ticks and in seconds,
+// through the tempo map of all tracks), pitch, velocity, MIDI channel and track, and the channel
+// volume (CC7) and expression (CC11) changes. The arranged conversion and the window's preview
+// read this; the plain conversion reads the leaner NoteList of extract_notes.h.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "midi/tempo.h"
+
+namespace tessivar {
+
+inline constexpr int DRUM_CHANNEL = 9;  // MIDI channel 10, counted from 0
+
+// Sixteen bytes, as a million-note file makes a million of them; the times in seconds come
+// from the tempo map (Performance::seconds, or timed_notes for the whole list).
+struct PerformedNote {
+  // A note may start up to here; later ones are refused (no song can reach them), ends clamp.
+  static constexpr std::int64_t MAX_TICK = (std::int64_t{1} << 46) - 1;
+  static constexpr int MAX_TRACK = 255;  // later tracks share the last number
+
+  std::int64_t start_tick : 47;
+  std::int64_t pitch : 8;      // 0..127
+  std::int64_t channel : 5;    // 0..15; DRUM_CHANNEL holds General MIDI percussion
+  std::int64_t end_tick : 47;  // > start_tick
+  std::int64_t velocity : 8;   // 1..127
+  std::int64_t track : 9;      // 0-based MTrk chunk count, up to MAX_TRACK
+
+  bool is_drum() const { return channel == DRUM_CHANNEL; }
+};
+
+struct ControlChange {
+  std::int64_t tick = 0;
+  std::uint8_t channel = 0;
+  std::uint8_t controller = 0;  // 7 channel volume, 11 expression
+  std::uint8_t value = 0;
+};
+
+struct Performance {
+  std::int64_t ticks_per_beat = 0;  // as the header gives it (time code converted at 120 BPM)
+  TempoMap tempo;
+  std::vector<PerformedNote> notes;     // sorted by start tick, then pitch
+  std::vector<ControlChange> controls;  // CC7 and CC11 only, sorted by tick (stable)
+
+  double seconds(std::int64_t tick) const { return tempo.seconds(static_cast<double>(tick)); }
+};
+
+// A note with its times in seconds, for a preview or a piano roll.
+struct TimedNote {
+  double start = 0;
+  double end = 0;
+  int pitch = 0;
+  int velocity = 0;
+  int channel = 0;
+  int track = 0;
+};
+
+// The notes of `performance` in its order, timed through its tempo map.
+std::vector<TimedNote> timed_notes(const Performance& performance);
+
+// Reads a Standard MIDI File. A note that starts past PerformedNote::MAX_TICK throws Error. A note
+// ends at the next note-off (or note-on with velocity 0) of the same channel and pitch in its
+// track, or when the same pitch starts again on that channel. A pitched note that never ends is
+// dropped, as in extract_notes; a drum note that never ends lasts a sixteenth. Reader failures
+// throw Error with the reader's message.
+Performance read_performance(const std::uint8_t* data, std::size_t size);
+Performance read_performance(const std::filesystem::path& midi_path);
+
+// The level 0..1 that channel volume and expression give a note of `channel` at `tick`
+// (127/127 at the start, as General MIDI devices reset to 100 and 127: the file's own values win).
+class ChannelLevels {
+ public:
+  explicit ChannelLevels(const std::vector<ControlChange>& controls) : controls_(controls) {}
+  // Ticks must not decrease from call to call.
+  double level(int channel, std::int64_t tick);
+
+ private:
+  const std::vector<ControlChange>& controls_;
+  std::size_t next_ = 0;
+  std::uint8_t volume_[16] = {127, 127, 127, 127, 127, 127, 127, 127,
+                              127, 127, 127, 127, 127, 127, 127, 127};
+  std::uint8_t expression_[16] = {127, 127, 127, 127, 127, 127, 127, 127,
+                                  127, 127, 127, 127, 127, 127, 127, 127};
+};
+
+}  // namespace tessivar

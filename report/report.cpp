@@ -1,0 +1,65 @@
+#include "report/report.h"
+
+#include <cstdio>
+
+namespace tessivar {
+
+namespace {
+
+std::string format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+std::string count(std::int64_t n) {
+  return std::to_string(n);
+}
+
+}  // namespace
+
+std::string report_line(const ConversionReport& r) {
+  std::int64_t pitched = 0;
+  std::int64_t folded = 0;
+  for (std::size_t c = 0; c < 3; ++c) {
+    pitched += r.channels[c].kept;
+    folded += r.channels[c].folded;
+  }
+  std::string line = r.arranged ? "arranged: " : "plain: ";
+  // Drum hits that a pitched channel took are counted with the drums, not as notes kept.
+  line += count(pitched - r.drums_on_pitched) + " of " + count(r.notes) + " notes kept";
+  if (folded > 0) line += " (" + count(folded) + " folded)";
+  line += ", " + count(r.channels[3].kept) + " of " + count(r.drum_hits) + " drum hits on Noise";
+  if (r.drums_on_pitched > 0) line += " (" + count(r.drums_on_pitched) + " on pitched channels)";
+  line += "; " + format("%.1f", r.midi_bpm) + " BPM played as " + format("%.1f", r.song_bpm) +
+          " (" + format("%+.2f", r.tempo_error_percent) + "%), " + count(r.rows_per_beat) +
+          " rows per beat";
+  return line;
+}
+
+std::string report_text(const ConversionReport& r) {
+  std::string text = report_line(r) + "\n";
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    const ChannelReport& ch = r.channels[c];
+    text += std::string("  ") + songfile::CHANNEL_NAMES[c] + ": " + count(ch.kept) + " kept, " +
+            count(ch.folded) + " folded, " + count(ch.dropped_row) +
+            " dropped (another note in the row), " + count(ch.delayed) + " delayed off the row, " +
+            count(ch.moved) + " moved off their time, " + count(ch.cut) + " cut\n";
+  }
+  text += "  dropped: " + count(r.dropped_voices) + " notes beyond three voices";
+  if (r.arpeggios > 0) text += ", " + count(r.arpeggios) + " played as arpeggios";
+  text +=
+      "\n  tempo: " + format("%.3f", r.midi_bpm) + " BPM in the file, " +
+      format("%.3f", r.song_bpm) + " as played (" + format("%+.3f", r.tempo_error_percent) +
+      "%), largest drift " + format("%.2f", r.max_drift_ticks) + " ticks; " +
+      count(r.ticks_per_row) + " ticks per row at " + format("%.4f", r.clock_hz) + " Hz" +
+      (r.timer_tempo ? " (timer, divider " + count(r.timer_divider) + ")" : " (vertical blank)") +
+      ", " + count(r.speed_changes) + " speed changes\n";
+  text += "  drums: " + count(r.drum_hits) + " hits in the file";
+  for (const auto& [name, hits] : r.drums) text += ", " + name + " " + count(hits);
+  text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +
+          count(static_cast<std::int64_t>(r.orders)) + " orders\n";
+  return text;
+}
+
+}  // namespace tessivar

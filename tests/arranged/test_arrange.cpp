@@ -1,0 +1,259 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "conversion/conversion.h"
+#include "plain/build_song.h"
+#include "plain/extract_notes.h"
+#include "quality/heard.h"
+#include "support/midi_builder.h"
+
+namespace tessivar {
+namespace {
+
+using songfile::Cell;
+using songfile::Effect;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+constexpr double TICK = 1 / 59.7275;
+
+Conversion arranged(const midi::File& file, ConversionSettings cfg = {}) {
+  cfg.arrange = true;
+  const std::string bytes = file.bytes();
+  return convert_midi(midi::data(bytes), bytes.size(), cfg);
+}
+
+// The cells of one channel in play order.
+std::vector<Cell> column(const songfile::Module& m, std::size_t channel) {
+  std::vector<Cell> cells;
+  for (const std::int64_t index : m.orders[channel]) {
+    const auto& pattern = m.patterns[static_cast<std::size_t>(index - 1)];
+    cells.insert(cells.end(), pattern.begin(), pattern.end());
+  }
+  return cells;
+}
+
+std::vector<quality::HeardNote> heard_on(const songfile::Module& m, int channel) {
+  std::vector<quality::HeardNote> out;
+  for (const auto& n : quality::play(m)) {
+    if (n.channel == channel) out.push_back(n);
+  }
+  return out;
+}
+
+TEST(Arrange, FollowsTempoChangesWithinOneTickAndKeepsTheStartingSpeedInRange) {
+  // Quarter notes: 8 beats at 150 BPM, 8 at 70, 8 at 200; a tempo the vertical blank cannot
+  // count in whole ticks per row anywhere.
+  midi::File f(96);
+  auto& t = f.track();
+  t.tempo(0, 400000);
+  for (int beat = 0; beat < 24; ++beat) {
+    if (beat == 8) t.tempo(0, 857143);
+    if (beat == 16) t.tempo(0, 300000);
+    t.note_on(0, 60 + beat % 12, 100).note_off(96, 60 + beat % 12);
+  }
+  for (const bool timer : {false, true}) {
+    SCOPED_TRACE(timer ? "timer" : "vertical blank");
+    ConversionSettings cfg;
+    cfg.timer_tempo = timer;
+    const Conversion c = arranged(f, cfg);
+    EXPECT_EQ(c.module.timer_tempo, timer);
+    EXPECT_GE(c.module.ticks_per_row, 1);
+    EXPECT_LE(c.module.ticks_per_row, 20);
+    const double tick =
+        timer ? (256.0 - static_cast<double>(c.module.timer_divider)) / 4096.0 : TICK;
+    const auto notes = heard_on(c.module, 0);
+    ASSERT_EQ(notes.size(), 24u);
+    double seconds = 0;
+    for (int beat = 0; beat < 24; ++beat) {
+      SCOPED_TRACE(beat);
+      EXPECT_NEAR(notes[static_cast<std::size_t>(beat)].start, seconds, tick);
+      seconds += beat < 8 ? 0.4 : beat < 16 ? 0.857143 : 0.3;
+    }
+    EXPECT_LT(std::abs(c.report.tempo_error_percent), 0.5);
+    EXPECT_LE(c.report.max_drift_ticks, 0.5 + 1e-9);
+  }
+}
+
+TEST(Arrange, CutsANoteWhereItEndsBeforeTheNextAndDelaysOnsetsBetweenRows) {
+  midi::File f(480);
+  f.track()
+      .tempo(0, 500000)
+      .note_on(0, 72, 100)
+      .note_off(200, 72)      // 0.208 s: inside row 1 (rows of a sixteenth, 0.125 s)
+      .note_on(760, 74, 100)  // 1.0 s: on a row
+      .note_off(480, 74)      // 1.5 s
+      .note_on(100, 76, 100)  // 1.604 s: between rows
+      .note_off(380, 76);
+  const Conversion c = arranged(f);
+  const auto notes = heard_on(c.module, 0);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_NEAR(notes[0].end, 200 / 960.0, TICK);
+  EXPECT_NEAR(notes[1].start, 1.0, TICK);
+  EXPECT_NEAR(notes[1].end, 1.5, TICK);
+  EXPECT_NEAR(notes[2].start, 1.5 + 100 / 960.0, TICK);
+  // Each cut and delay is one the driver honours: its ticks below the row's.
+  std::int64_t speed = c.module.ticks_per_row;
+  std::array<std::vector<Cell>, 4> cells;
+  for (std::size_t ch = 0; ch < 4; ++ch) cells[ch] = column(c.module, ch);
+  int cuts = 0, delays = 0;
+  for (std::size_t r = 0; r < cells[0].size(); ++r) {
+    for (const auto& col : cells) {
+      if (col[r].effect == Effect::set_speed) speed = col[r].param;
+    }
+    for (const auto& col : cells) {
+      if (col[r].effect == Effect::note_cut) {
+        ++cuts;
+        EXPECT_LT(col[r].param, speed);
+      }
+      if (col[r].effect == Effect::note_delay) {
+        ++delays;
+        EXPECT_GT(col[r].param, 0);
+        EXPECT_LT(col[r].param, speed);
+      }
+    }
+  }
+  EXPECT_GE(cuts, 3);
+  EXPECT_EQ(delays, 1);
+}
+
+TEST(Arrange, DrumsGoToTheNoiseChannelOnlyWithAKitInstrumentEach) {
+  midi::File f(96);
+  auto& t = f.track();
+  for (int beat = 0; beat < 8; ++beat) {
+    t.note_on(0, beat % 2 == 0 ? 36 : 38, 110, 9).note_on(0, 42, 80, 9).note_on(0, 60, 90, 0);
+    t.note_off(48, 36, 0, 9).note_off(0, 38, 0, 9).note_off(0, 42, 0, 9).note_off(48, 60, 0, 0);
+  }
+  const Conversion c = arranged(f);
+  for (std::size_t ch = 0; ch < 3; ++ch) {
+    for (const Cell& cell : column(c.module, ch)) {
+      if (cell.note != songfile::EMPTY_NOTE) {
+        EXPECT_EQ(cell.note, 60 - 24 + 12 * (ch < 2 ? -1 : 1));
+      }
+    }
+  }
+  std::vector<Cell> hits;
+  for (const Cell& cell : column(c.module, 3)) {
+    if (cell.note != songfile::EMPTY_NOTE) hits.push_back(cell);
+  }
+  // One hit per row: the kick or snare wins over the hi-hat struck with it.
+  ASSERT_EQ(hits.size(), 8u);
+  EXPECT_NE(hits[0].instrument, hits[1].instrument);
+  EXPECT_LT(hits[0].note, hits[1].note);  // the kick lower than the snare
+  const auto& kick = c.module.noise_instruments[hits[0].instrument - 1];
+  EXPECT_EQ(kick.volume_sweep_direction, 1);  // it decays
+  EXPECT_GT(kick.volume_sweep_change, 0);
+  EXPECT_EQ(c.report.channels[3].kept, 8);
+  EXPECT_EQ(c.report.channels[3].dropped_row, 8);
+  EXPECT_EQ(c.report.drum_hits, 16);
+  EXPECT_EQ(c.report.drums_on_pitched, 0);
+}
+
+TEST(Arrange, VelocityWithChannelVolumeSetsInstrumentVolumesUpToTheUsersLoudest) {
+  const struct {
+    int velocity;
+    int cc7;
+    std::int64_t loudest;
+    std::int64_t volume;
+  } cases[] = {
+      {127, 127, 15, 15}, {40, 127, 15, 5}, {127, 64, 15, 8}, {127, 127, 10, 10}, {1, 127, 15, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.velocity) + " " + std::to_string(k.cc7));
+    midi::File f(96);
+    f.track().message(0, 0xB0, {7, k.cc7}).note_on(0, 80, k.velocity).note_off(96, 80);
+    ConversionSettings cfg;
+    cfg.p1_volume = k.loudest;
+    const Conversion c = arranged(f, cfg);
+    const Cell cell = column(c.module, 0)[0];
+    ASSERT_EQ(cell.note, 80 - 36);
+    ASSERT_GE(cell.instrument, 1);
+    EXPECT_EQ(c.module.duty_instruments[cell.instrument - 1].initial_volume, k.volume);
+  }
+}
+
+TEST(Arrange, KeepsTopAndBottomLinesOfADenseChordAndEachTracksLineOnItsChannel) {
+  midi::File f(96);
+  auto& melody = f.track();
+  auto& chords = f.track();
+  for (int beat = 0; beat < 4; ++beat) {
+    melody.note_on(0, 84 + beat, 100).note_off(96, 84 + beat);
+    for (int n : {48, 52, 55, 60, 64}) chords.note_on(0, n, 80);
+    for (int n : {48, 52, 55, 60, 64}) chords.note_off(n == 48 ? 96 : 0, n);
+  }
+  const Conversion c = arranged(f);
+  const auto p1 = heard_on(c.module, 0);
+  const auto wave = heard_on(c.module, 2);
+  ASSERT_EQ(p1.size(), 4u);
+  ASSERT_EQ(wave.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(p1[i].code + 36, 84 + static_cast<int>(i));  // the melody on Pulse 1
+    EXPECT_EQ(wave[i].code - 12 + 24, 48);                 // the bass on Wave
+  }
+  EXPECT_EQ(c.report.dropped_voices, 4 * 3);
+}
+
+TEST(Arrange, StoresRepeatedPatternsOnceWithEvenOrderLists) {
+  midi::File f(96);
+  auto& t = f.track();
+  t.tempo(0, 401825);                   // a sixteenth lasts six ticks: one speed throughout
+  for (int bar = 0; bar < 64; ++bar) {  // the same four bars, sixteen times
+    t.note_on(0, 60 + (bar % 4) * 2, 100).note_off(96 * 4, 60 + (bar % 4) * 2);
+  }
+  const Conversion c = arranged(f);
+  for (const auto& list : c.module.orders) EXPECT_EQ(list.size(), c.module.orders[0].size());
+  EXPECT_GE(c.module.orders[0].size(), 16u);
+  EXPECT_LE(c.module.patterns.size(), 3u);  // the pulse pattern, the empty one, the last
+  EXPECT_NO_THROW(songfile::module_bytes(c.module));
+}
+
+TEST(Arrange, RefusesWhatThePlainConversionRefuses) {
+  midi::File empty(96);
+  empty.track().tempo(0, 500000);
+  EXPECT_THAT([&] { arranged(empty); }, ThrowsMessage<Error>(HasSubstr("No notes found")));
+  midi::File late(1);
+  late.track().note_on(0, 60, 100).note_off(1, 60).note_on(20000, 60, 100).note_off(1, 60);
+  EXPECT_THAT([&] { arranged(late); }, ThrowsMessage<Error>(HasSubstr("past the song's limit")));
+  ConversionSettings bad;
+  bad.waveform = "Noise";
+  midi::File one(96);
+  one.track().note_on(0, 60, 100).note_off(96, 60);
+  EXPECT_THAT([&] { arranged(one, bad); }, ThrowsMessage<Error>(HasSubstr("Unknown")));
+}
+
+TEST(Conversion, PlainModuleIsTheSongTheConvertWritesAndItsReportCountsTheBands) {
+  midi::File f(96);
+  // Two notes in Pulse 1's band in one row: one is dropped; one low note folds on Wave.
+  f.track()
+      .note_on(0, 70, 100)
+      .note_on(0, 72, 100)
+      .note_on(0, 5, 100)
+      .note_off(96, 70)
+      .note_off(0, 72)
+      .note_off(0, 5)
+      .note_on(0, 36, 100, 9)
+      .note_off(24, 36, 0, 9);
+  const std::string bytes = f.bytes();
+  const ConversionSettings cfg;
+  const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
+  EXPECT_EQ(songfile::module_bytes(c.module),
+            songfile::song_bytes(
+                build_song(extract_notes_from_bytes(midi::data(bytes), bytes.size()), cfg)));
+  EXPECT_FALSE(c.report.arranged);
+  EXPECT_EQ(c.report.channels[0].kept, 1);
+  EXPECT_EQ(c.report.channels[0].dropped_row, 1);
+  EXPECT_EQ(c.report.channels[2].folded, 1);
+  EXPECT_EQ(c.report.drums_on_pitched, 1);
+  EXPECT_THAT(report_line(c.report), HasSubstr("plain: 2 of 3 notes kept (1 folded), 0 of 1 drum "
+                                               "hits on Noise (1 on pitched channels)"));
+  EXPECT_THAT(report_text(c.report), HasSubstr("Kick 1"));
+}
+
+}  // namespace
+}  // namespace tessivar

@@ -1,0 +1,92 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "midi/performance.h"
+#include "midi/tempo.h"
+#include "support/midi_builder.h"
+
+namespace tessivar {
+namespace {
+
+Performance read(const midi::File& file) {
+  const std::string bytes = file.bytes();
+  return read_performance(midi::data(bytes), bytes.size());
+}
+
+TEST(Performance, NotesCarryEndVelocityChannelTrackAndSecondsThroughAnotherTracksTempo) {
+  midi::File f(96);
+  // The tempo lives in the first track: 120 BPM, then 60 BPM from beat 2.
+  f.track().tempo(0, 500000).tempo(192, 1000000);
+  f.track()
+      .note_on(0, 60, 100, 3)
+      .note_on(48, 38, 90, 9)   // a drum that is never ended lasts a sixteenth
+      .note_off(48, 60, 0, 3)   // 60 ends at beat 1
+      .note_on(96, 62, 30, 3)   // beat 2
+      .note_on(96, 62, 80, 3)   // restarting ends the first 62 at beat 3
+      .note_off(96, 62, 0, 3);  // beat 4
+  const Performance p = read(f);
+  ASSERT_EQ(p.notes.size(), 4u);
+  const PerformedNote& a = p.notes[0];
+  EXPECT_EQ(a.start_tick, 0);
+  EXPECT_EQ(a.end_tick, 96);
+  EXPECT_EQ(a.velocity, 100);
+  EXPECT_EQ(a.channel, 3);
+  EXPECT_EQ(a.track, 1);
+  EXPECT_DOUBLE_EQ(p.seconds(a.end_tick), 0.5);
+  const PerformedNote& drum = p.notes[1];
+  EXPECT_TRUE(drum.is_drum());
+  EXPECT_EQ(drum.start_tick, 48);
+  EXPECT_EQ(drum.end_tick, 48 + 24);
+  EXPECT_EQ(p.notes[2].start_tick, 192);
+  EXPECT_EQ(p.notes[2].end_tick, 288);
+  EXPECT_EQ(p.notes[2].velocity, 30);
+  const std::vector<TimedNote> timed = timed_notes(p);
+  ASSERT_EQ(timed.size(), 4u);
+  EXPECT_DOUBLE_EQ(timed[2].start, 1.0);  // two beats at 120
+  EXPECT_DOUBLE_EQ(timed[2].end, 2.0);    // then one at 60
+  EXPECT_DOUBLE_EQ(timed[3].end, 3.0);
+  EXPECT_EQ(timed[3].velocity, 80);
+  EXPECT_EQ(timed[1].channel, DRUM_CHANNEL);
+}
+
+TEST(Performance, UnendedPitchedNotesAreDroppedAsInThePlainExtraction) {
+  midi::File f(96);
+  f.track().note_on(0, 60, 100).note_on(10, 64, 100).note_off(10, 64);
+  const Performance p = read(f);
+  ASSERT_EQ(p.notes.size(), 1u);
+  EXPECT_EQ(p.notes[0].pitch, 64);
+}
+
+TEST(Performance, ChannelLevelsFollowVolumeAndExpression) {
+  midi::File f(96);
+  f.track()
+      .message(0, 0xB2, {7, 64})
+      .message(10, 0xB2, {11, 127})
+      .message(10, 0xB2, {11, 32})
+      .message(0, 0xB2, {10, 5})  // pan: not kept
+      .note_on(0, 60, 100, 2)
+      .note_off(10, 60, 0, 2);
+  const Performance p = read(f);
+  ASSERT_EQ(p.controls.size(), 3u);
+  ChannelLevels levels(p.controls);
+  EXPECT_DOUBLE_EQ(levels.level(2, 0), 64 / 127.0);
+  EXPECT_DOUBLE_EQ(levels.level(0, 5), 1.0);
+  EXPECT_DOUBLE_EQ(levels.level(2, 20), 64 / 127.0 * 32 / 127.0);
+}
+
+TEST(TempoMap, SecondsAndTicksInvertAcrossChangesAndTheLastAtATickWins) {
+  const TempoMap map(480, {{960, 250000}, {0, 1000000}, {0, 500000}, {1920, 0}});
+  // 0..960 at 120 BPM (the second change at tick 0 wins), 960..1920 at 240, then the default.
+  EXPECT_DOUBLE_EQ(map.seconds(960), 1.0);
+  EXPECT_DOUBLE_EQ(map.seconds(1920), 1.5);
+  EXPECT_DOUBLE_EQ(map.seconds(2400), 2.0);
+  EXPECT_DOUBLE_EQ(map.bpm_at(1000), 240.0);
+  for (const double tick : {0.0, 100.0, 960.0, 1500.5, 5000.0}) {
+    EXPECT_NEAR(map.tick_at(map.seconds(tick)), tick, 1e-9);
+  }
+}
+
+}  // namespace
+}  // namespace tessivar
