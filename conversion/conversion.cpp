@@ -10,6 +10,7 @@
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
+#include "songfile/targets.h"
 
 namespace tessivar {
 
@@ -104,6 +105,14 @@ void convert(const std::filesystem::path& midi_path, const std::filesystem::path
     return;
   }
   songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));
+}
+
+Conversion convert_file(const std::filesystem::path& midi_path,
+                        const std::filesystem::path& uge_path, const ConversionSettings& cfg) {
+  Conversion conversion = convert_midi(midi_path, cfg);
+  songfile::make_folder_for(uge_path);
+  songfile::write_module(uge_path, conversion.module);
+  return conversion;
 }
 
 }  // namespace tessivar

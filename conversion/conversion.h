@@ -40,6 +40,12 @@ Conversion convert_midi(const std::filesystem::path& midi_path, const Conversion
 void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
              const ConversionSettings& cfg);
 
+// One file of a batch, as both front ends convert it: converts `midi_path`, creates the folder
+// of `uge_path` when needed and writes the song there. Returns the conversion, for its report,
+// its size and its sound.
+Conversion convert_file(const std::filesystem::path& midi_path,
+                        const std::filesystem::path& uge_path, const ConversionSettings& cfg);
+
 // The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
 // the file's performance: what build_song keeps and drops.
 ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,

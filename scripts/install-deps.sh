@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh            the build, the tests, the benchmarks and the fuzzer
 #   scripts/install-deps.sh package    also what checks the Debian package and the images
 #   scripts/install-deps.sh windows    also the MinGW-w64 cross compiler and Wine
+#   scripts/install-deps.sh sound      also a sound server, for the tests that play through a
+#                                      private one with a null sink
 set -euo pipefail
 
 packages=(
@@ -18,7 +20,8 @@ for group in "$@"; do
   case "$group" in
   package) packages+=(lintian librsvg2-bin icoutils) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
-  *) echo "install-deps: unknown group '$group' (package, windows)" >&2; exit 2 ;;
+  sound) packages+=(pulseaudio) ;;
+  *) echo "install-deps: unknown group '$group' (package, windows, sound)" >&2; exit 2 ;;
   esac
 done
 

@@ -100,13 +100,17 @@ QStringList names_of(const Table& table) {
   return names;
 }
 
-// The single regular file a drag carries, or an empty string.
-QString dropped_file(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls() || mime->urls().size() != 1) return {};
-  const QUrl url = mime->urls().front();
-  if (!url.isLocalFile()) return {};
-  const QString path = url.toLocalFile();
-  return QFileInfo(path).isFile() ? path : QString();
+// The files and folders a drag carries; none unless every one is a local file or folder.
+QStringList dropped_paths(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  QStringList paths;
+  for (const QUrl& url : mime->urls()) {
+    if (!url.isLocalFile()) return {};
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile() && !info.isDir()) return {};
+    paths << info.absoluteFilePath();
+  }
+  return paths;
 }
 
 class LeftClickFocus : public QObject {
@@ -131,6 +135,12 @@ App::App(AppPaths paths, QWidget* parent)
       file_chooser_([](QWidget* owner, const QString& title, const QString& folder,
                        const QString& filters) {
         const std::unique_ptr<QFileDialog> dialog = _file_dialog(owner, title, folder, filters);
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+      }),
+      save_chooser_([](QWidget* owner, const QString& title, const QString& suggested,
+                       const QString& filters) {
+        const std::unique_ptr<QFileDialog> dialog =
+            _save_dialog(owner, title, suggested, filters);
         return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
       }),
       url_opener_(&platform::open_url) {
@@ -153,12 +163,25 @@ std::unique_ptr<QFileDialog> App::_file_dialog(QWidget* owner, const QString& ti
   // Without a parent: a child would take the window's style sheet, whose label rule paints
   // dark boxes inside Qt's light dialog. Modal all the same, and placed over the window.
   auto dialog = std::make_unique<QFileDialog>(nullptr, title, folder, filters);
-  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setFileMode(QFileDialog::ExistingFiles);
   dialog->setWindowModality(Qt::ApplicationModal);
   if (owner != nullptr) {
     dialog->adjustSize();
     dialog->move(owner->geometry().center() - dialog->rect().center());
   }
+  return dialog;
+}
+
+std::unique_ptr<QFileDialog> App::_save_dialog(QWidget* owner, const QString& title,
+                                               const QString& suggested, const QString& filters) {
+  std::unique_ptr<QFileDialog> dialog =
+      _file_dialog(owner, title, QFileInfo(suggested).absolutePath(), filters);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setDefaultSuffix(QStringLiteral("uge"));
+  // The window asks itself, the same way with every dialog.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  dialog->selectFile(QFileInfo(suggested).fileName());
   return dialog;
 }
 
@@ -377,6 +400,13 @@ QWidget* App::_build_run_bar() {
   run->setObjectName(QStringLiteral("run"));
   connect(run, &QPushButton::clicked, this, &App::_run);
   run_row->addWidget(run, 0, Qt::AlignVCenter);
+  run_row->addSpacing(8);
+  QPushButton* save_as = button(QStringLiteral("Sa&ve As…"));
+  save_as->setObjectName(QStringLiteral("save_as"));
+  save_as->setAccessibleName(QStringLiteral("Save As"));
+  save_as->setToolTip(QStringLiteral("Convert to a song file of your choice"));
+  connect(save_as, &QPushButton::clicked, this, &App::_save_as);
+  run_row->addWidget(save_as, 0, Qt::AlignVCenter);
   run_row->addSpacing(14);
   // However long the text, the status line takes only the width the row has left.
   v_status = new ElidedLabel(QStringLiteral("Ready."));
@@ -432,14 +462,13 @@ void App::_update_bpm() {
 }
 
 void App::_browse() {
-  const QString path = file_chooser_(this, QStringLiteral("Select MIDI file"), _last_folder(),
-                                     QStringLiteral("MIDI files (*.mid *.midi);;All files (*.*)"));
-  if (!path.isEmpty()) _set_midi_file(path);
+  const QStringList paths =
+      file_chooser_(this, QStringLiteral("Select MIDI file"), _last_folder(),
+                    QStringLiteral("MIDI files (*.mid *.midi);;All files (*.*)"));
+  if (!paths.isEmpty()) _set_midi_files(paths);
 }
 
 namespace {
-
-constexpr char LAST_FOLDER[] = "last_folder";
 
 std::unique_ptr<QSettings> settings_at(const QString& file) {
   if (file.isEmpty())
@@ -449,20 +478,59 @@ std::unique_ptr<QSettings> settings_at(const QString& file) {
 
 }  // namespace
 
+QString App::_remembered(const char* key) const {
+  return settings_at(paths_.settings_file)->value(QLatin1String(key)).toString();
+}
+
+void App::_remember(const char* key, const QString& value) const {
+  settings_at(paths_.settings_file)->setValue(QLatin1String(key), value);
+}
+
 QString App::_last_folder() const {
-  return settings_at(paths_.settings_file)->value(QLatin1String(LAST_FOLDER)).toString();
+  return _remembered(LAST_FOLDER);
 }
 
 void App::open_midi_file(const QString& path) {
   _set_midi_file(QFileInfo(path).absoluteFilePath());
 }
 
+bool App::open_midi_files(const QStringList& paths) {
+  QStringList files;
+  for (const QString& path : paths) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+      // A folder stands for the MIDI files in it, by name.
+      QDir folder(info.absoluteFilePath());
+      for (const QFileInfo& file :
+           folder.entryInfoList({QStringLiteral("*.mid"), QStringLiteral("*.midi")},
+                                QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
+        files << file.absoluteFilePath();
+      }
+    } else {
+      files << info.absoluteFilePath();
+    }
+  }
+  if (files.isEmpty()) return false;
+  _set_midi_files(files);
+  return true;
+}
+
 void App::_set_midi_file(const QString& path) {
   const QString native = QDir::toNativeSeparators(path);
   midi_path->setText(native);
   v_name->setText(QString::fromStdString(base_name(native.toStdString())));
-  settings_at(paths_.settings_file)
-      ->setValue(QLatin1String(LAST_FOLDER), QFileInfo(path).absolutePath());
+  _remember(LAST_FOLDER, QFileInfo(path).absolutePath());
+}
+
+void App::_set_midi_files(const QStringList& paths) {
+  if (paths.size() == 1) {
+    _set_midi_file(paths.front());
+    return;
+  }
+  QStringList native;
+  for (const QString& path : paths) native << QDir::toNativeSeparators(path);
+  midi_path->setText(join_midi_paths(native));
+  _remember(LAST_FOLDER, QFileInfo(paths.front()).absolutePath());
 }
 
 void App::_open_blog() {
@@ -470,13 +538,12 @@ void App::_open_blog() {
 }
 
 void App::dragEnterEvent(QDragEnterEvent* event) {
-  if (!dropped_file(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!dropped_paths(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void App::dropEvent(QDropEvent* event) {
-  const QString path = dropped_file(event->mimeData());
-  if (path.isEmpty()) return;
-  _set_midi_file(path);
+  const QStringList paths = dropped_paths(event->mimeData());
+  if (paths.isEmpty() || !open_midi_files(paths)) return;
   event->acceptProposedAction();
 }
 

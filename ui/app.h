@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/constants.h"
 
@@ -29,6 +31,15 @@ class Previewer;
 struct ConversionSettings;
 struct PreviewData;
 
+// Keys of what the window keeps between runs: the folder of the last MIDI file chosen, where
+// Browse starts, and the folder of the last song saved with Save As, where it starts next.
+inline constexpr char LAST_FOLDER[] = "last_folder";
+inline constexpr char SAVE_FOLDER[] = "save_folder";
+
+// The MIDI file field holds one path, or several each in double quotes.
+QStringList split_midi_paths(const QString& text);
+QString join_midi_paths(const QStringList& paths);
+
 // Where the window reads its icon, writes its songs and keeps what it remembers between runs.
 // The defaults are the program constants and the system's settings store; tests point them at
 // temporary files.
@@ -45,26 +56,37 @@ class App : public QWidget {
   Q_OBJECT
 
  public:
-  // Shows a file-open dialog starting in `folder`; returns the chosen path, or an empty string
-  // on cancel.
-  using FileChooser = std::function<QString(QWidget* parent, const QString& title,
-                                            const QString& folder, const QString& filters)>;
+  // Shows a file-open dialog for one or several files; returns those chosen, none on cancel.
+  using FilesChooser = std::function<QStringList(QWidget* parent, const QString& title,
+                                                 const QString& folder, const QString& filters)>;
+  // Shows a file-save dialog starting at `suggested` (a folder and a file name); returns the
+  // path chosen, or an empty string on cancel. Replacing an existing file is asked afterwards.
+  using SaveChooser = std::function<QString(QWidget* parent, const QString& title,
+                                            const QString& suggested, const QString& filters)>;
   using UrlOpener = std::function<void(const QUrl&)>;
 
   explicit App(AppPaths paths = {}, QWidget* parent = nullptr);
 
   // Native dialogs and the browser cannot be driven from tests; these replace them.
-  void set_file_chooser(FileChooser chooser) { file_chooser_ = std::move(chooser); }
+  void set_file_chooser(FilesChooser chooser) { file_chooser_ = std::move(chooser); }
+  void set_save_chooser(SaveChooser chooser) { save_chooser_ = std::move(chooser); }
   void set_url_opener(UrlOpener opener) { url_opener_ = std::move(opener); }
 
   // Fills the MIDI file field and the song name as Browse does; a relative path is taken
   // from the current folder.
   void open_midi_file(const QString& path);
+  // Several files, or the MIDI files in a folder, as a drop gives them; false when that makes
+  // no MIDI file.
+  bool open_midi_files(const QStringList& paths);
 
   // Qt's own file dialog, where the platform has none, as the default chooser shows it: a window
   // of its own, so that the window's theme does not reach into it.
   static std::unique_ptr<QFileDialog> _file_dialog(QWidget* owner, const QString& title,
                                                    const QString& folder, const QString& filters);
+  // The same for saving, with `suggested` as the folder and the file name.
+  static std::unique_ptr<QFileDialog> _save_dialog(QWidget* owner, const QString& title,
+                                                   const QString& suggested,
+                                                   const QString& filters);
 
   // Makes a left click give `cb` the keyboard focus, whatever its focus policy.
   static void _fix_combo(QComboBox* cb);
@@ -72,6 +94,8 @@ class App : public QWidget {
   void _update_bpm();
   void _browse();
   void _run();
+  // Convert to a file chosen in a dialog.
+  void _save_as();
   void _about();
   // Plays the previewed song, or stops it.
   void _listen();
@@ -79,6 +103,8 @@ class App : public QWidget {
  signals:
   // The preview and the report line show the latest settings.
   void preview_shown();
+  // Several files were converted; `summary` is what the summary shows.
+  void several_done(const QString& summary);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -104,23 +130,38 @@ class App : public QWidget {
   // The fields as conversion settings, without the threshold rule. Throws Error for a number
   // field that does not read as a whole number.
   ConversionSettings _read_settings() const;
+  // The settings after the checks of Convert, each failure shown in its dialog; none then.
+  std::optional<ConversionSettings> _checked_settings();
+  // The folder Convert writes to, made when needed; empty, after a dialog, when none can be.
+  QString _song_dir();
+  void _run_several(const QStringList& files);
+  // Converts one file to `uge_path` and says so in the status line as `shown_as`.
+  void _write_song(const QString& path, const QString& uge_path, const ConversionSettings& cfg,
+                   const QString& shown_as);
   void _arrange_toggled(bool on);
   // The estimate of Ticks / Row, or with Arrange the MIDI file's own tempo.
   void _show_bpm();
   void _schedule_preview();
   void _show_preview(const PreviewData& data);
+  // Listen reads "Stop" while the song plays.
+  void _show_listening(bool on);
   void _set_midi_file(const QString& path);
+  void _set_midi_files(const QStringList& paths);
   // Enter or Return: a focused button is pressed, anywhere else the song is converted.
   void _enter();
   // The folder Browse starts in: that of the last chosen file, kept between runs.
   QString _last_folder() const;
+  // What the window keeps between runs, by key.
+  QString _remembered(const char* key) const;
+  void _remember(const char* key, const QString& value) const;
   void _open_blog();
   void _set_icon(QWidget* window) const;
   void _error_box(const QString& title, const QString& text);
   void _open_song_folder();
 
   AppPaths paths_;
-  FileChooser file_chooser_;
+  FilesChooser file_chooser_;
+  SaveChooser save_chooser_;
   UrlOpener url_opener_;
   QString song_folder_;  // the folder of the last song saved, opened by a click on the status
 

@@ -54,7 +54,7 @@ QWidget* App::_build_conversion() {
   grid(conv, arranged_options, 0, 2, Sticky::nsew);
   conv->setColumnStretch(2, 1);
 
-  auto* tempo_label = new QLabel(QStringLiteral("&Tempo:"));
+  auto* tempo_label = new QLabel(QStringLiteral("T&empo:"));
   paint(tempo_label, nullptr, BG2);
   v_tempo = new QComboBox;
   v_tempo->setObjectName(QStringLiteral("v_tempo"));

@@ -63,6 +63,13 @@ void App::_watch_fields() {
     connect(combo, &QComboBox::currentIndexChanged, this, &App::_schedule_preview);
   }
   connect(midi_path, &QLineEdit::textChanged, this, &App::_schedule_preview);
+  connect(midi_path, &QLineEdit::textChanged, this, [this](const QString& text) {
+    // With several files each song takes its own file's name.
+    const bool one = split_midi_paths(text).size() <= 1;
+    v_name->setEnabled(one);
+    v_name->setToolTip(one ? QString()
+                           : QStringLiteral("Each song is named after its own MIDI file"));
+  });
   connect(v_arrange, &QCheckBox::toggled, this, &App::_arrange_toggled);
   for (auto* option : arranged_options->findChildren<QCheckBox*>()) {
     connect(option, &QCheckBox::toggled, this, &App::_schedule_preview);
@@ -90,7 +97,8 @@ void App::_show_bpm() {
 }
 
 void App::_schedule_preview() {
-  const QString path = midi_path->text().trimmed();
+  // With several files, the first is previewed.
+  const QString path = split_midi_paths(midi_path->text()).value(0);
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
     previewer_->clear();
     lbl_report->setText(path.isEmpty() ? QString() : QStringLiteral("No such file."));
@@ -134,20 +142,27 @@ void App::_listen() {
     connect(listener_, &Listener::stopped, this, [this] {
       playhead_->stop();
       preview_roll->set_playhead(-1.0);
-      listen_button->setChecked(false);
+      _show_listening(false);
     });
     connect(listener_, &Listener::failed, this,
             [this] { lbl_report->setText(QStringLiteral("The sound output would not start.")); });
   }
-  listen_button->setChecked(false);
+  _show_listening(false);
   if (!preview_ || !preview_->ok) return;
   if (!listener_->play_song(preview_->module)) {
     lbl_report->setText(
         QStringLiteral("No sound output on this computer: nothing to listen with."));
     return;
   }
-  listen_button->setChecked(true);
+  _show_listening(true);
   playhead_->start();
+}
+
+void App::_show_listening(bool on) {
+  // The button says what a press does now, to the eye and to a screen reader alike.
+  listen_button->setChecked(on);
+  listen_button->setText(on ? QStringLiteral("&Stop") : QStringLiteral("&Listen"));
+  listen_button->setAccessibleName(on ? QStringLiteral("Stop") : QStringLiteral("Listen"));
 }
 
 }  // namespace tessivar

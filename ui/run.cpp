@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,8 +23,10 @@
 #include "conversion/conversion.h"
 #include "settings/fields.h"
 #include "settings/settings.h"
+#include "songfile/targets.h"
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
+#include "ui/batch_dialog.h"
 #include "ui/platform.h"
 #include "ui/widgets.h"
 
@@ -59,6 +64,27 @@ QString usable_folder(const QString& dir) {
 
 }  // namespace
 
+QStringList split_midi_paths(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (!trimmed.startsWith(QLatin1Char('"'))) {
+    return trimmed.isEmpty() ? QStringList() : QStringList{trimmed};
+  }
+  QStringList paths;
+  static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+  for (auto it = quoted.globalMatch(trimmed); it.hasNext();) {
+    const QString path = it.next().captured(1).trimmed();
+    if (!path.isEmpty()) paths << path;
+  }
+  return paths;
+}
+
+QString join_midi_paths(const QStringList& paths) {
+  if (paths.size() == 1) return paths.front();
+  QStringList quoted;
+  for (const QString& path : paths) quoted << QLatin1Char('"') + path + QLatin1Char('"');
+  return quoted.join(QLatin1Char(' '));
+}
+
 void App::_error_box(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
   box.exec();
@@ -93,14 +119,7 @@ ConversionSettings App::_read_settings() const {
   return cfg;
 }
 
-void App::_run() {
-  const QString path = midi_path->text().trimmed();
-  if (path.isEmpty() || !QFileInfo(path).isFile()) {
-    _error_box(QStringLiteral("Error"), QStringLiteral("Please select a valid MIDI file."));
-    return;
-  }
-
-  ConversionSettings cfg;
+std::optional<ConversionSettings> App::_checked_settings() {
   try {
     // The thresholds are compared before any other field is read.
     if (!v_arrange->isChecked()) {
@@ -110,35 +129,132 @@ void App::_run() {
         check_thresholds(p1, p2);
       } catch (const Error& e) {
         _error_box(QStringLiteral("Error"), QString::fromUtf8(e.what()));
-        return;
+        return std::nullopt;
       }
     }
-    cfg = _read_settings();
+    return _read_settings();
   } catch (const Error& e) {
     _error_box(QStringLiteral("Input Error"), QString::fromUtf8(e.what()));
-    return;
+    return std::nullopt;
   }
+}
 
+QString App::_song_dir() {
   // The folder beside the program where it may be written (a portable copy, a build tree), else
   // the user's music folder.
-  QString out_dir = paths_.out_dir;
-  const QString out_failure = usable_folder(out_dir);
-  if (!out_failure.isEmpty()) {
-    out_dir = paths_.music_dir;
-    const QString music_failure = usable_folder(out_dir);
-    if (!music_failure.isEmpty()) {
-      _error_box(QStringLiteral("Error"),
-                 QStringLiteral("Cannot write songs to %1:\n%2\n\nnor to %3:\n%4")
-                     .arg(QDir::toNativeSeparators(paths_.out_dir), out_failure,
-                          QDir::toNativeSeparators(paths_.music_dir), music_failure));
-      return;
-    }
+  const QString out_failure = usable_folder(paths_.out_dir);
+  if (out_failure.isEmpty()) return paths_.out_dir;
+  const QString music_failure = usable_folder(paths_.music_dir);
+  if (music_failure.isEmpty()) return paths_.music_dir;
+  _error_box(QStringLiteral("Error"),
+             QStringLiteral("Cannot write songs to %1:\n%2\n\nnor to %3:\n%4")
+                 .arg(QDir::toNativeSeparators(paths_.out_dir), out_failure,
+                      QDir::toNativeSeparators(paths_.music_dir), music_failure));
+  return QString();
+}
+
+void App::_run() {
+  const QStringList files = split_midi_paths(midi_path->text());
+  if (files.size() > 1) {
+    _run_several(files);
+    return;
   }
+  const QString path = files.value(0);
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    _error_box(QStringLiteral("Error"), QStringLiteral("Please select a valid MIDI file."));
+    return;
+  }
+  const std::optional<ConversionSettings> cfg = _checked_settings();
+  if (!cfg) return;
+  const QString out_dir = _song_dir();
+  if (out_dir.isEmpty()) return;
 
   const QString song_file =
       QString::fromStdString(base_name(path.toStdString())) + QStringLiteral(".uge");
   const QString uge_path = QDir(out_dir).filePath(song_file);
+  _write_song(path, uge_path, *cfg,
+              out_dir == paths_.out_dir ? QStringLiteral("output/") + song_file
+                                        : QDir::toNativeSeparators(uge_path));
+}
 
+void App::_run_several(const QStringList& files) {
+  std::optional<ConversionSettings> checked = _checked_settings();
+  if (!checked) return;
+  const QString out_dir = _song_dir();
+  if (out_dir.isEmpty()) return;
+  const ConversionSettings cfg = *checked;
+  const bool beside = out_dir == paths_.out_dir;
+  // Each song is named after its own MIDI file, as the command line names them.
+  auto targets = std::make_shared<songfile::SongTargets>();
+  auto* batch = new BatchDialog(
+      files,
+      [cfg, out_dir, beside, targets](const QString& input) {
+        const QString file =
+            QString::fromStdString(base_name(input.toStdString())) + QStringLiteral(".uge");
+        const std::filesystem::path target = platform::to_path(QDir(out_dir).filePath(file));
+        targets->check(platform::to_path(input), target);
+        ConversionSettings named = cfg;
+        named.song_name = base_name(input.toStdString());
+        if (named.song_name.empty()) named.song_name = "untitled";
+        convert_file(platform::to_path(input), target, named);
+        targets->add(target);
+        return beside ? QStringLiteral("output/") + file
+                      : QDir::toNativeSeparators(QDir(out_dir).filePath(file));
+      },
+      this);
+  batch->setAttribute(Qt::WA_DeleteOnClose);
+  connect(batch, &BatchDialog::done, this, [this, batch, out_dir] {
+    if (batch->converted() > 0) {
+      song_folder_ = out_dir;
+      v_status->setCursor(Qt::PointingHandCursor);
+      v_status->set_hint(QStringLiteral("Open the folder that holds the songs"));
+    }
+    v_status->setText(QStringLiteral("Converted %1 of %2 files")
+                          .arg(batch->converted())
+                          .arg(batch->converted() + batch->failed()) +
+                      (batch->failed() > 0 ? QStringLiteral(" — see the summary.") : QString()));
+    emit several_done(batch->summary());
+  });
+  v_status->setText(QStringLiteral("Converting %1 files…").arg(files.size()));
+  batch->start();
+}
+
+void App::_save_as() {
+  const QStringList files = split_midi_paths(midi_path->text());
+  const QString path = files.value(0);
+  if (files.size() != 1 || !QFileInfo(path).isFile()) {
+    _error_box(QStringLiteral("Error"), files.size() > 1
+                                            ? QStringLiteral("Save As writes one song: choose "
+                                                             "a single MIDI file.")
+                                            : QStringLiteral("Please select a valid MIDI file."));
+    return;
+  }
+  const std::optional<ConversionSettings> cfg = _checked_settings();
+  if (!cfg) return;
+  QString folder = _remembered(SAVE_FOLDER);
+  if (folder.isEmpty()) folder = _remembered(LAST_FOLDER);
+  const QString suggested =
+      QDir(folder).filePath(QString::fromStdString(base_name(path.toStdString())) +
+                            QStringLiteral(".uge"));
+  QString uge_path = save_chooser_(this, QStringLiteral("Save song as"), suggested,
+                                   QStringLiteral("hUGETracker songs (*.uge);;All files (*.*)"));
+  if (uge_path.isEmpty()) return;
+  if (QFileInfo(uge_path).suffix().isEmpty()) uge_path += QStringLiteral(".uge");
+  if (QFileInfo::exists(uge_path)) {
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Replace"),
+                    QStringLiteral("%1 already exists. Replace it?")
+                        .arg(QDir::toNativeSeparators(QFileInfo(uge_path).fileName())),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    ask.setDefaultButton(QMessageBox::No);
+    ask.exec();
+    if (ask.clickedButton() != ask.button(QMessageBox::Yes)) return;
+  }
+  _remember(SAVE_FOLDER, QFileInfo(uge_path).absolutePath());
+  _write_song(path, uge_path, *cfg, QDir::toNativeSeparators(uge_path));
+}
+
+void App::_write_song(const QString& path, const QString& uge_path, const ConversionSettings& cfg,
+                      const QString& shown_as) {
   v_status->setText(QStringLiteral("Converting…"));
   v_status->repaint();
   QCoreApplication::processEvents();
@@ -158,12 +274,10 @@ void App::_run() {
     v_status->setText(QStringLiteral("Error — see dialog."));
     return;
   }
-  song_folder_ = out_dir;
+  song_folder_ = QFileInfo(uge_path).absolutePath();
   v_status->setCursor(Qt::PointingHandCursor);
   v_status->set_hint(QStringLiteral("Open the folder that holds the song"));
-  v_status->setText(out_dir == paths_.out_dir
-                        ? QStringLiteral("Saved  →  output/") + song_file
-                        : QStringLiteral("Saved  →  ") + QDir::toNativeSeparators(uge_path));
+  v_status->setText(QStringLiteral("Saved  →  ") + shown_as);
 
   // Written as set all the same: stored songs and scripts may rely on the exact bytes.
   const std::vector<std::string> warnings = tracker_warnings(cfg);

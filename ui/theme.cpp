@@ -109,6 +109,13 @@ QScrollBar::add-page, QScrollBar::sub-page { background: @BG2; }
 
 QFrame[kind="separator"] { background: @SEP; border: none; }
 
+QProgressBar {
+  background: @ENTR; color: @FG; border: 1px solid @SEP; border-radius: 0px;
+  text-align: center;
+}
+QProgressBar::chunk { background: @ACC; }
+QPlainTextEdit { background: @ENTR; color: @FG; border: 1px solid @SEP; }
+
 QMessageBox { background: @BG; }
 )");
   // Longest names first, so that "@BG2" is not taken for "@BG" followed by "2".

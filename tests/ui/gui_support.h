@@ -62,7 +62,8 @@ class ModalCloser {
     timer_.start();
   }
 
-  // Called while each box is open; its result is kept in Box::note.
+  // Called while each box is open; its result is kept in Box::note. It may answer the box
+  // itself; otherwise the box is closed with OK, or rejected.
   std::function<QString()> on_open;
   std::vector<Box> boxes;
 
@@ -72,6 +73,7 @@ class ModalCloser {
     if (box == nullptr || !box->isVisible()) return;
     boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->buttons().size(),
                      on_open ? on_open() : QString()});
+    if (!box->isVisible()) return;  // on_open answered it
     QAbstractButton* ok = box->button(QMessageBox::Ok);
     if (ok != nullptr) {
       ok->click();
@@ -97,6 +99,10 @@ class WindowTest : public ::testing::Test {
     window_ = std::make_unique<App>(std::move(paths));
     window_->set_file_chooser([](QWidget*, const QString&, const QString&, const QString&) {
       ADD_FAILURE() << "unexpected file dialog";
+      return QStringList();
+    });
+    window_->set_save_chooser([](QWidget*, const QString&, const QString&, const QString&) {
+      ADD_FAILURE() << "unexpected save dialog";
       return QString();
     });
     window_->set_url_opener([this](const QUrl& url) { opened_.push_back(url); });

@@ -83,14 +83,14 @@ TEST_F(Keyboard, BrowseOpensInTheFolderOfTheLastChosenFileNextTime) {
   const QString file = write_midi(QStringLiteral("tune.mid"));
   window_->set_file_chooser([&](QWidget*, const QString&, const QString& folder, const QString&) {
     asked_in = folder;
-    return file;
+    return QStringList{file};
   });
   find<QPushButton>("browse")->click();
   // A new window, as after a restart, starts where the last file was.
   open_window({out_dir(), path(QStringLiteral("missing.ico"))});
   window_->set_file_chooser([&](QWidget*, const QString&, const QString& folder, const QString&) {
     asked_in = folder;
-    return QString();
+    return QStringList();
   });
   find<QPushButton>("browse")->click();
   EXPECT_EQ(QDir(asked_in), QFileInfo(file).dir());

@@ -268,7 +268,7 @@ TEST_F(MainWindow, BrowsingToAFileSetsThePathAndReplacesTheName) {
         chooser_parent = parent;
         title = t;
         filters = f;
-        return QStringLiteral("/music/My Tune.mid");
+        return QStringList{QStringLiteral("/music/My Tune.mid")};
       });
   retype(find<QLineEdit>("v_name"), QStringLiteral("Something typed"));
 
@@ -285,7 +285,7 @@ TEST_F(MainWindow, CancellingTheFileDialogChangesNothing) {
   int asked = 0;
   window_->set_file_chooser([&](QWidget*, const QString&, const QString&, const QString&) {
     ++asked;
-    return QString();
+    return QStringList();
   });
   set_text("midi_path", QStringLiteral("/music/typed.mid"));
   set_text("v_name", QStringLiteral("Typed name"));
@@ -297,7 +297,7 @@ TEST_F(MainWindow, CancellingTheFileDialogChangesNothing) {
   EXPECT_EQ(text_of("v_name"), QStringLiteral("Typed name"));
 }
 
-TEST_F(MainWindow, DroppingOneFileActsLikeBrowsingToIt) {
+TEST_F(MainWindow, DroppingFilesOrAFolderActsLikeBrowsingToThem) {
   const QString song = path(QStringLiteral("Dropped Song.mid"));
   {
     QFile f(song);
@@ -316,14 +316,18 @@ TEST_F(MainWindow, DroppingOneFileActsLikeBrowsingToIt) {
     return dropped.isAccepted();
   };
 
+  const QString empty_folder = path(QStringLiteral("nothing here"));
+  ASSERT_TRUE(QDir().mkpath(empty_folder));
   const struct {
     const char* name;
     QList<QUrl> urls;
     QString text;
   } refused[] = {
-      {"a folder", {QUrl::fromLocalFile(temp_dir_.path())}, {}},
+      {"a folder without MIDI files", {QUrl::fromLocalFile(empty_folder)}, {}},
       {"a missing file", {QUrl::fromLocalFile(path(QStringLiteral("gone.mid")))}, {}},
-      {"two files", {QUrl::fromLocalFile(song), QUrl::fromLocalFile(other)}, {}},
+      {"a file and a missing one",
+       {QUrl::fromLocalFile(song), QUrl::fromLocalFile(path(QStringLiteral("gone.mid")))},
+       {}},
       {"a web address", {QUrl(QStringLiteral("https://example.com/a.mid"))}, {}},
       {"plain text", {}, QStringLiteral("/music/a.mid")},
   };
@@ -336,6 +340,34 @@ TEST_F(MainWindow, DroppingOneFileActsLikeBrowsingToIt) {
     EXPECT_EQ(text_of("midi_path"), QString());
     EXPECT_EQ(text_of("v_name"), QStringLiteral("My Song"));
   }
+
+  // Several files, or a folder's MIDI files by name, each converted under its own name.
+  {
+    QFile notes(path(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  }
+  const QString both = QStringLiteral("\"%1\" \"%2\"").arg(QDir::toNativeSeparators(song),
+                                                         QDir::toNativeSeparators(other));
+  const struct {
+    const char* name;
+    QList<QUrl> urls;
+  } several[] = {
+      {"two files", {QUrl::fromLocalFile(song), QUrl::fromLocalFile(other)}},
+      {"a folder", {QUrl::fromLocalFile(temp_dir_.path())}},
+  };
+  for (const auto& d : several) {
+    SCOPED_TRACE(d.name);
+    set_text("midi_path", QString());
+    QMimeData mime;
+    mime.setUrls(d.urls);
+    EXPECT_TRUE(drop(&mime));
+    EXPECT_EQ(text_of("midi_path"), both);
+    EXPECT_EQ(split_midi_paths(both), (QStringList{QDir::toNativeSeparators(song),
+                                                   QDir::toNativeSeparators(other)}));
+    EXPECT_FALSE(find<QLineEdit>("v_name")->isEnabled());
+  }
+  set_text("midi_path", QString());
+  EXPECT_TRUE(find<QLineEdit>("v_name")->isEnabled());
 
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(song)});

@@ -220,9 +220,13 @@ TEST_F(Preview, ListenPlaysWithAPlayheadAndASecondPressStops) {
   auto* roll = find<PianoRoll>("preview");
   QTest::mouseClick(listen, Qt::LeftButton);
   EXPECT_TRUE(listen->isChecked());
+  EXPECT_EQ(listen->text(), QStringLiteral("&Stop"));
+  EXPECT_EQ(listen->accessibleName(), QStringLiteral("Stop"));
   QTRY_VERIFY_WITH_TIMEOUT(roll->playhead() > 0.2, 5000);
   QTest::mouseClick(listen, Qt::LeftButton);
   EXPECT_FALSE(listen->isChecked());
+  EXPECT_EQ(listen->text(), QStringLiteral("&Listen"));
+  EXPECT_EQ(listen->accessibleName(), QStringLiteral("Listen"));
   EXPECT_LT(roll->playhead(), 0.0);
 }
 
