@@ -188,8 +188,10 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
       if (!first) break;
       if (c == 0) apu.write(reg::NR11, p);
       if (c == 1) apu.write(reg::NR21, p);
-      if (c == 3)
-        apu.write(reg::NR43, static_cast<std::uint8_t>((apu.read(reg::NR43) & ~0x08) | p));
+      if (c == 3) {
+        noise_now_ = static_cast<std::uint8_t>((apu.read(reg::NR43) & ~0x08) | p);
+        apu.write(reg::NR43, noise_now_);
+      }
       if (c == 2) {
         load_wave(apu, p);
         play(apu, c);

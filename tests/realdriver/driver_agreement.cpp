@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -81,6 +83,11 @@ void settle_python(const fs::path& work) {
   const char* path = std::getenv("PATH");
   const std::string value = bin.string() + ":" + (path != nullptr ? path : "");
   setenv("PATH", value.c_str(), 1);
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 int run(const std::string& command) {
@@ -336,12 +343,20 @@ int main(int argc, char** argv) {
     const fs::path render = o.work / "render" / name;
     fs::create_directories(render);
     const fs::path log = render / "render.log";
-    if (run("NO_WAV=1 bash " + quote((o.realdriver / "render.sh").string()) + " " +
-            quote(song.string()) + " " + quote(render.string()) + " > " + quote(log.string()) +
-            " 2>&1") != 0) {
-      std::cout << name << ": the real driver did not play it (see " << log.string() << ")\n";
-      failed = true;
-      continue;
+    // The driver plays a song the same way every time: a render of these very bytes is kept.
+    const fs::path played = render / "played.uge";
+    const bool rendered = fs::exists(render / "notes.json") && fs::exists(played) &&
+                          read_bytes(played) == read_bytes(song);
+    if (!rendered) {
+      fs::remove(played);
+      if (run("NO_WAV=1 bash " + quote((o.realdriver / "render.sh").string()) + " " +
+              quote(song.string()) + " " + quote(render.string()) + " > " + quote(log.string()) +
+              " 2>&1") != 0) {
+        std::cout << name << ": the real driver did not play it (see " << log.string() << ")\n";
+        failed = true;
+        continue;
+      }
+      fs::copy_file(song, played, fs::copy_options::overwrite_existing);
     }
     try {
       const tessivar::songfile::Module module = realdriver::read_uge(song);
