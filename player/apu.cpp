@@ -39,7 +39,15 @@ Apu::Apu() {
 }
 
 std::uint8_t Apu::read(std::uint16_t address) const {
-  return r(address);
+  // The bits a register does not hold, or that only act when written, read back as 1.
+  static constexpr std::array<std::uint8_t, 0x17> UNREAD = {
+      0x80, 0x3F, 0x00, 0xFF, 0xBF,  // NR10..NR14
+      0xFF, 0x3F, 0x00, 0xFF, 0xBF,  // unused, NR21..NR24
+      0x7F, 0xFF, 0x9F, 0xFF, 0xBF,  // NR30..NR34
+      0xFF, 0xFF, 0x00, 0x00, 0xBF,  // unused, NR41..NR44
+      0x00, 0x00, 0x70};             // NR50..NR52
+  const std::size_t i = address - reg::NR10;
+  return static_cast<std::uint8_t>(r(address) | (i < UNREAD.size() ? UNREAD[i] : 0));
 }
 
 void Apu::write(std::uint16_t address, std::uint8_t value) {
@@ -74,8 +82,11 @@ void Apu::trigger(std::size_t c) {
   ch.step = 0;
   ch.fraction = 0.0;
   if (c != 2) {
+    // The envelope takes its pace and direction here; later writes wait for the next trigger.
     ch.envelope.volume = r(ENV[c]) >> 4;
-    ch.envelope.timer = r(ENV[c]) & 7;
+    ch.envelope.pace = r(ENV[c]) & 7;
+    ch.envelope.up = (r(ENV[c]) & 0x08) != 0;
+    ch.envelope.timer = ch.envelope.pace;
   }
   if (c == 3) lfsr_ = 0x7FFF;
   if (c == 0) {
@@ -104,15 +115,10 @@ void Apu::clock_length() {
 
 void Apu::clock_envelope() {
   for (std::size_t c : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
-    Channel& ch = ch_[c];
-    const int pace = r(ENV[c]) & 7;
-    if (pace == 0 || --ch.envelope.timer > 0) continue;
-    ch.envelope.timer = pace;
-    if ((r(ENV[c]) & 0x08) != 0) {
-      ch.envelope.volume = std::min(15, ch.envelope.volume + 1);
-    } else {
-      ch.envelope.volume = std::max(0, ch.envelope.volume - 1);
-    }
+    Envelope& e = ch_[c].envelope;
+    if (e.pace == 0 || --e.timer > 0) continue;
+    e.timer = e.pace;
+    e.volume = e.up ? std::min(15, e.volume + 1) : std::max(0, e.volume - 1);
   }
 }
 
@@ -139,7 +145,10 @@ void Apu::clock_sweep() {
 }
 
 bool Apu::audible(std::size_t c) const {
-  return ch_[c].enabled && ch_[c].dac && level(c) > 0;
+  if (!ch_[c].enabled || !ch_[c].dac) return false;
+  // An envelope that rises from 0 sounds from its trigger, fading in.
+  const bool rising = c != 2 && ch_[c].envelope.up && ch_[c].envelope.pace != 0;
+  return level(c) > 0 || rising;
 }
 
 int Apu::level(std::size_t c) const {

@@ -29,7 +29,8 @@ class Apu {
   Apu();
 
   void write(std::uint16_t address, std::uint8_t value);
-  // The value last written: what the driver's read-modify-writes see.
+  // The register as the hardware reads it back, what the driver's read-modify-writes see: the
+  // value last written, with the bits it does not hold read as 1.
   std::uint8_t read(std::uint16_t address) const;
 
   // One step of the frame sequencer: length at 256 Hz, sweep at 128 Hz, envelope at 64 Hz.
@@ -40,7 +41,7 @@ class Apu {
   double mix(double seconds, unsigned channel_mask = 0xF);
 
   // Channel c (0 Pulse 1, 1 Pulse 2, 2 Wave, 3 Noise) is running with its DAC on at a level
-  // above zero.
+  // above zero, or with an envelope rising from zero.
   bool audible(std::size_t c) const;
   // The channel's level now: the envelope's 0..15, or for the wave channel 15 shifted by its
   // output level.
@@ -52,6 +53,8 @@ class Apu {
   struct Envelope {
     int volume = 0;
     int timer = 0;
+    int pace = 0;  // as the last trigger found them
+    bool up = false;
   };
   struct Channel {
     bool enabled = false;

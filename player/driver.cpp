@@ -81,8 +81,8 @@ void Driver::start_row(Apu& apu, std::size_t c) {
     if (c < 3) {
       if (x.effect != Effect::tone_porta) period_[c] = note_period(x.note);
     } else {
-      noise_poly_ = noise_poly(x.note);
-      period_[3] = noise_poly_;
+      // Only the low byte: what a tone portamento left in the high byte stays.
+      period_[3] = static_cast<std::uint16_t>((period_[3] & 0xFF00) | noise_poly(x.note));
     }
     if (x.instrument == 0) {
       // No instrument: the note only changes the pitch, it does not restart the channel.
@@ -113,8 +113,7 @@ void Driver::start_row(Apu& apu, std::size_t c) {
         apu.write(reg::NR42, envelope(in));
         apu.write(reg::NR41, bits(in.length, 6));
         noise_width_ = in.noise_counter_step != 0 ? 0x08 : 0;
-        noise_poly_ |= noise_width_;
-        period_[3] = noise_poly_;
+        period_[3] |= noise_width_;
         highmask_[c] = trigger_mask(in);
       }
     }
@@ -159,10 +158,12 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
         next = static_cast<std::uint16_t>(now - p);
         if ((next & 0x8000) != 0 || next <= target_[c]) next = target_[c];
       }
-      // The first slide tick carries a pending restart, and clears it.
+      // The first slide tick carries a pending restart, and clears it. The slid period is kept
+      // on every channel; on the noise channel its low byte is then the counter a note plays.
       const std::uint8_t mask = highmask_[c];
       highmask_[c] &= 0x7F;
       set_period(apu, c, next, mask);
+      period_[c] = next;
       break;
     }
     case Effect::vibrato: {
@@ -200,12 +201,13 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
     case Effect::volume_slide: {
       if (!first) break;
       // The envelope register keeps only the new volume (no envelope), and the channel is
-      // restarted whatever the note asked: the register read back has every unused bit set.
+      // restarted whatever the note asked, through the read-back of its control register (the
+      // wave channel's level reads back with its unused bits set too).
       int volume = apu.read(ENVELOPE[c]) >> 4;
       volume = std::max(0, volume - (p & 0xF));
       volume = std::min(15, volume + (p >> 4));
       apu.write(ENVELOPE[c], static_cast<std::uint8_t>(volume << 4));
-      apu.write(HIGH[c], static_cast<std::uint8_t>(0xBF | (apu.read(HIGH[c]) & 0x40) | 0x80));
+      apu.write(HIGH[c], static_cast<std::uint8_t>(apu.read(HIGH[c]) | 0x80));
       play(apu, c);
       break;
     }
@@ -249,8 +251,8 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
 
 void Driver::play(Apu& apu, std::size_t c) {
   if (c == 3) {
-    noise_now_ = noise_poly_;
-    apu.write(reg::NR43, noise_poly_);
+    noise_now_ = static_cast<std::uint8_t>(period_[3] & 0xFF);
+    apu.write(reg::NR43, noise_now_);
     apu.write(reg::NR44, highmask_[3]);
     heard_[c] = note_[c];
   } else {

@@ -69,13 +69,12 @@ class Driver {
   bool finished_ = false;
   int current_wave_ = -1;
 
-  // The period of each channel; the noise channel's holds its polynomial counter as the row's
-  // note set it, which its slides start from.
+  // The period of each channel; the noise channel's holds in its low byte the polynomial
+  // counter its notes play, which its slides start from.
   std::array<std::uint16_t, 4> period_{};
   std::array<std::uint16_t, 4> target_{};  // where a tone portamento goes
   std::array<std::uint8_t, 4> note_{};
   std::array<std::uint8_t, 4> highmask_{};
-  std::uint8_t noise_poly_ = 0;
   std::uint8_t noise_width_ = 0;
   std::uint8_t noise_now_ = 0;  // the polynomial counter last written
   std::array<int, 4> heard_{};

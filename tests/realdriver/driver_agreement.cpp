@@ -1,13 +1,15 @@
 // Plays songs with the player and with the tracker's real driver (render.sh: the driver run on an
 // emulated Game Boy) and compares every note heard: onset within one frame, the same pitch
-// register, end within one frame.
+// register, end within one frame (an envelope's end up to 1/64 s sooner: the driver tool's note
+// list counts it from the trigger, the hardware on its own clock).
 //
 //   driver_agreement [--realdriver DIR] [--work DIR] [--fixtures] [--convert TESSIVAR_CONVERT]
-//                    [--options "OPTIONS"]... [--skip NAME]... [--show N] INPUT...
+//                    [--options "OPTIONS"]... [--skip NAME]... [--random N] [--show N] INPUT...
 //
 // INPUT is a song (.uge) or a MIDI file; MIDI files are converted with TESSIVAR_CONVERT once per
 // --options set ("" is the plain conversion). --fixtures adds the driver tools' own small songs
 // (uge_fixture.py), each showing one driver behaviour; --skip leaves out the songs of that name.
+// --random N adds N songs of random notes, instruments and effects (the same N songs each run).
 // The driver tools are found in --realdriver
 // or $TESSIVAR_REALDRIVER_DIR. Exit status: 0 when every note agrees, 1 when any does not or a
 // song could not be played, 2 for a usage error, 77 when the driver tools (render.sh, fpc,
@@ -23,6 +25,7 @@
 #include <iterator>
 #include <iostream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "player/tables.h"
 #include "realdriver/heard_json.h"
 #include "realdriver/uge_reader.h"
+#include "songfile/module.h"
 
 namespace fs = std::filesystem;
 using realdriver::DriverNote;
@@ -42,6 +46,10 @@ using tessivar::player::PlayedNote;
 namespace {
 
 constexpr double FRAME = 1.0 / tessivar::player::VBLANK_HZ;
+// The driver's note list ends an envelope at exactly volume x pace / 64 s after the trigger,
+// which lands a millisecond or two into the driver call; the hardware steps envelopes on its
+// own 64 Hz clock, so the sound ends up to 1/64 s sooner than that.
+constexpr double ENVELOPE_STEP = 1.0 / 64;
 constexpr const char* CHANNELS[4] = {"Pulse 1", "Pulse 2", "Wave", "Noise"};
 constexpr int SKIP = 77;
 
@@ -167,7 +175,10 @@ Tally compare(const tessivar::songfile::Module& module, const realdriver::Driver
         ++t.pitch;
         report(where.str() + "the driver plays " + describe_period(static_cast<int>(c), d.period) +
                ", the player " + describe_period(static_cast<int>(c), m.period));
-      } else if (std::abs(m.end - d.end) > FRAME) {
+      } else if (m.end > d.end + FRAME ||
+                 m.end < d.end - (d.ended_by == "envelope"
+                                      ? ENVELOPE_STEP + std::max(0.0, d.start - m.start) + 1e-4
+                                      : FRAME)) {
         ++t.end;
         report(where.str() + "ends at " + std::to_string(d.end) + " s with the driver, " +
                std::to_string(m.end) + " s with the player");
@@ -217,6 +228,59 @@ std::string shared_across_banks(const tessivar::songfile::Module& module) {
   return {};
 }
 
+// A pattern per channel of random cells over a few instruments of each kind: every effect but
+// routine calls, jumps and breaks, with parameters the driver plays within a row.
+tessivar::songfile::Module random_song(unsigned seed) {
+  using namespace tessivar::songfile;
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  Module m;
+  m.name = "random " + std::to_string(seed);
+  m.ticks_per_row = 3 + pick(5);
+  m.duty_instruments[1].length_enabled = true;
+  m.duty_instruments[1].length = 32;
+  m.duty_instruments[2].initial_volume = 8;
+  m.duty_instruments[2].volume_sweep_direction = 1;
+  m.duty_instruments[2].volume_sweep_change = 2;
+  m.duty_instruments[3].initial_volume = 0;
+  m.duty_instruments[3].volume_sweep_change = 3;  // rising from silence
+  for (Instrument& w : m.wave_instruments) w.wave_output_level = 1;
+  m.wave_instruments[1].wave_index = 1;
+  m.noise_instruments[0].volume_sweep_direction = 1;
+  m.noise_instruments[0].volume_sweep_change = 1;
+  m.noise_instruments[1].noise_counter_step = 1;
+  m.noise_instruments[1].length_enabled = true;
+  m.noise_instruments[1].length = 58;
+  for (std::size_t i = 0; i < 32; ++i) {
+    m.waves[0][i] = i < 16 ? 15 : 0;
+    m.waves[1][i] = static_cast<std::uint8_t>(i / 2);
+  }
+  constexpr int EFFECTS[] = {0x0, 0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x7,
+                             0x8, 0x9, 0xA, 0xC, 0xE, 0xF};
+  for (std::size_t c = 0; c < 4; ++c) {
+    Pattern& p = m.patterns.emplace_back();
+    m.orders[c].push_back(static_cast<std::int64_t>(c + 1));
+    for (Cell& cell : p) {
+      if (pick(100) < 45) continue;
+      if (pick(100) < 60) {
+        cell.note = static_cast<std::uint8_t>(pick(72));
+        cell.instrument = static_cast<std::uint8_t>(c < 2 ? pick(5) : pick(3));
+      }
+      const int e = EFFECTS[pick(static_cast<int>(std::size(EFFECTS)))];
+      cell.effect = static_cast<Effect>(e);
+      int param = pick(256);
+      if (e == 0xF) param = 1 + pick(8);
+      if (e == 0x5) param = pick(2) != 0 ? 0x77 : 0x33;
+      if (e == 0x8) param = pick(2) != 0 ? 0xFF : 0xF0;
+      if (e == 0x9 && c == 2) param = pick(2);
+      if (e == 0x7 || e == 0xE) param = pick(8);
+      if (e == 0xA) param = pick(2) != 0 ? 0x01 + pick(5) : 0x10 * (1 + pick(3));
+      cell.param = static_cast<std::uint8_t>(param);
+    }
+  }
+  return m;
+}
+
 struct Options {
   fs::path realdriver;
   fs::path work;
@@ -225,6 +289,7 @@ struct Options {
   std::vector<fs::path> inputs;
   std::vector<std::string> skip;
   bool fixtures = false;
+  int random = 0;
   int show = 5;
 };
 
@@ -265,6 +330,8 @@ int main(int argc, char** argv) {
       o.option_sets.push_back(value());
     } else if (a == "--skip") {
       o.skip.push_back(value());
+    } else if (a == "--random") {
+      o.random = std::atoi(value().c_str());
     } else if (a == "--show") {
       o.show = std::atoi(value().c_str());
     } else if (a == "--fixtures") {
@@ -315,6 +382,12 @@ int main(int argc, char** argv) {
       }
     }
   }
+  for (int k = 0; k < o.random; ++k) {
+    const fs::path song = o.work / "random" / ("random_" + std::to_string(k) + ".uge");
+    fs::create_directories(song.parent_path());
+    tessivar::songfile::write_module(song, random_song(static_cast<unsigned>(1000 + k)));
+    songs.emplace_back(song.stem().string(), song);
+  }
   for (const fs::path& input : o.inputs) {
     if (input.extension() == ".uge") {
       songs.emplace_back(input.stem().string(), input);
@@ -360,7 +433,8 @@ int main(int argc, char** argv) {
     }
     try {
       const tessivar::songfile::Module module = realdriver::read_uge(song);
-      const realdriver::DriverPlay driver = realdriver::read_notes_json(render / "notes.json");
+      realdriver::DriverPlay driver = realdriver::read_notes_json(render / "notes.json");
+      realdriver::settle_noise_pitch(driver, render / "trace.txt");
       std::ostringstream details;
       const Tally t = compare(module, driver, o.show, details);
       total.add(t);

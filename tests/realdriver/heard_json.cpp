@@ -131,6 +131,8 @@ DriverPlay read_notes_json(const std::filesystem::path& path) {
       note.start = n["start_s"].number;
       note.end = n["end_s"].number;
       note.period = static_cast<int>(n["period"].number);
+      note.ended_by = n["end"].text;
+      note.call = static_cast<int>(n["start_tick"].number);
       note.midi = n["midi"].kind == Value::Kind::number ? static_cast<int>(n["midi"].number) : -1;
       for (std::size_t k = 0; k < 3 && k < n["pos"].items.size(); ++k) {
         note.pos[k] = static_cast<int>(n["pos"].items[k].number);
@@ -139,6 +141,32 @@ DriverPlay read_notes_json(const std::filesystem::path& path) {
     }
   }
   return play;
+}
+
+void settle_noise_pitch(DriverPlay& play, const std::filesystem::path& trace) {
+  std::ifstream file(trace);
+  if (!file) throw Error("cannot read " + trace.string());
+  // Each driver call starts with the song position written to FF27..FF29; the last counter
+  // written to NR43 (FF22) in each call.
+  std::vector<int> last;
+  std::string line;
+  bool started = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("subsong", 0) == 0) started = true;
+    const std::size_t eq = line.find('=');
+    if (!started || eq == std::string::npos || eq < 4) continue;
+    const std::string address = line.substr(eq - 4, 4);
+    const int value = static_cast<int>(std::strtol(line.c_str() + eq + 1, nullptr, 16));
+    if (address == "ff29") {
+      last.push_back(-1);
+    } else if (address == "ff22" && !last.empty()) {
+      last.back() = value;
+    }
+  }
+  for (DriverNote& n : play.channels[3]) {
+    const auto k = static_cast<std::size_t>(n.call);
+    if (k < last.size() && last[k] >= 0) n.period = last[k];
+  }
 }
 
 }  // namespace realdriver
