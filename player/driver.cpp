@@ -39,13 +39,16 @@ std::uint8_t trigger_mask(const Instrument& in) {
 
 }  // namespace
 
+std::size_t orders_played(std::size_t orders) {
+  // The driver wraps to the first order where its doubled index, a byte, meets the stored byte.
+  const std::size_t stored = (2 * orders) & 0xFF;
+  return orders == 0 ? 0 : stored == 0 ? 128 : stored / 2;
+}
+
 Driver::Driver(const songfile::Module& module) : module_(module) {
   songfile::check_orders(module);
-  // The exported song stores twice the order count in one byte, and the driver wraps to the
-  // first order where its doubled index meets that byte: past 127 orders it plays fewer.
   const std::size_t length = module.orders[0].size();
-  const std::size_t stored = (2 * length) & 0xFF;
-  orders_ = length == 0 ? 0 : stored == 0 ? 128 : stored / 2;
+  orders_ = orders_played(length);
   ticks_per_row_ = static_cast<std::uint8_t>(module.ticks_per_row & 0xFF);
   finished_ = length == 0;
 }

@@ -4,7 +4,7 @@
 //   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--verbose] [folder]
 //
 // --timer-tempo and --arpeggio arrange with those options. --verbose lists heard notes the file
-// does not have. --check fails (exit 1) when the median or worst file falls below the figures the
+// does not have. A song of more orders than the driver plays is scored over the part it plays. --check fails (exit 1) when the median or worst file falls below the figures the
 // arranged conversion is held to; --plain scores the plain conversion instead, for comparison.
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
+#include "player/driver.h"
+#include "player/play_notes.h"
 #include "quality/heard.h"
 #include "quality/pieces.h"
 #include "quality/score.h"
@@ -101,6 +103,19 @@ int main(int argc, char** argv) {
     } catch (const tessivar::Error& e) {
       std::printf("%-44s refused: %s\n", name.c_str(), e.what());
       continue;
+    }
+    // A song past 127 orders is cut short by the driver (the size warning says so): it is scored
+    // over the part the driver plays.
+    const std::size_t stored = conversion.module.orders[0].size();
+    const std::size_t plays = tessivar::player::orders_played(stored);
+    if (plays < stored) {
+      const double cut = tessivar::player::perform(conversion.module).duration;
+      auto& notes = performance.notes;
+      notes.erase(std::remove_if(notes.begin(), notes.end(),
+                                 [&](const auto& n) { return performance.seconds(n.start_tick) >= cut; }),
+                  notes.end());
+      std::printf("%-44s the driver plays %zu of %zu orders: scored to %.1f s\n", name.c_str(),
+                  plays, stored, cut);
     }
     const quality::Score s = quality::score(performance, quality::play(conversion.module), shifts);
     if (s.notes > 0) {
