@@ -200,6 +200,36 @@ TEST(PlayNotes, PitchEffectsAndRestartsAsTheDriverPlaysThem) {
   }
 }
 
+TEST(PlayNotes, TheSoundHardwareAsTheDriverMeetsIt) {
+  {
+    SCOPED_TRACE("A01 on the wave channel reads the level back with its unused bits set");
+    Module m = blank_module();
+    at(m, 2, 0) = note(24);
+    at(m, 2, 1) = fx(Effect::volume_slide, 0x01);  // 0xBF reads back: 0xB - 1 keeps 100%
+    EXPECT_THAT(heard(m), ElementsAreArray(std::vector<Heard>{{2, 0, 6, 24}, {2, 6, SONG, 24}}));
+  }
+  {
+    SCOPED_TRACE("an envelope keeps the pace of its trigger when an instrument is loaded");
+    Module m = blank_module();
+    m.duty_instruments[2].initial_volume = 8;
+    m.duty_instruments[2].volume_sweep_direction = 1;
+    m.duty_instruments[2].volume_sweep_change = 2;  // 8 steps of 2/64 s
+    at(m, 0, 0) = note(24, 3);
+    at(m, 0, 1) = note(26, 1, Effect::note_delay, 0);  // loads instrument 1, never plays
+    const std::vector<PlayedNote> notes = play_notes(m);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NEAR(notes[0].end, 16.0 / 64, 1.0 / 64);
+  }
+  {
+    SCOPED_TRACE("an envelope rising from 0 sounds from its trigger");
+    Module m = blank_module();
+    m.duty_instruments[3].initial_volume = 0;
+    m.duty_instruments[3].volume_sweep_change = 1;
+    at(m, 1, 2) = note(24, 4);
+    EXPECT_THAT(heard(m), ElementsAreArray(std::vector<Heard>{{1, 12, SONG, 24, 0}}));
+  }
+}
+
 TEST(PlayNotes, NoiseArpeggioTakesThePeriodsLowByteAsItsNote) {
   Module m = blank_module();
   at(m, 3, 0) = note(40, 1, Effect::arpeggio, 0x01);
