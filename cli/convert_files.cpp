@@ -58,17 +58,16 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       // The song in memory too: its size for a game's bank, the report and the sound need it.
       const Conversion conversion = convert_file(fs::u8path(input), target, settings);
       targets.add(target);
-      const songfile::ExportSize size = songfile::export_size(conversion.module);
       if (!job.quiet) {
         out << input << " \u2192 " << songfile::shown_path(target) << "\n";
         for (const std::string& warning : tracker_warnings(settings)) {
           err << input << ": warning: " << warning << "\n";
         }
-        for (const std::string& warning : songfile::export_warnings(size)) {
+        for (const std::string& warning : songfile::export_warnings(conversion.report.size)) {
           err << input << ": warning: " << warning << "\n";
         }
       }
-      if (job.report) out << report_text(conversion.report) << songfile::size_text(size) << "\n";
+      if (job.report) out << report_text(conversion.report);
       if (job.wav) {
         const player::RenderOptions sound;
         player::write_wav(fs::u8path(*job.wav), player::render(conversion.module, sound),

@@ -20,6 +20,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
     Arrangement arrangement = arrange(read_performance(data, size), cfg);
     result.module = std::move(arrangement.module);
     result.report = std::move(arrangement.report);
+    result.report.size = songfile::export_size(result.module);
     return result;
   }
   const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
@@ -27,6 +28,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
   result.report = plain_report(read_performance(data, size), cfg, song.patterns);
   result.report.patterns = result.module.patterns.size();
   result.report.orders = result.module.orders[0].size();
+  result.report.size = songfile::export_size(result.module);
   return result;
 }
 

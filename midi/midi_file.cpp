@@ -1,6 +1,7 @@
 #include "midi/midi_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -287,6 +288,27 @@ bool MidiReader::next_event(MidiEvent& event) {
         event.kind = MidiEventKind::tempo;
         event.tempo = high << 16 | middle << 8 | low;
         track_.skip(length - 3);
+        return true;
+      }
+      // Time Signature: the numerator, the denominator as a power of two, then clocks.
+      if (type == 0x58 && length >= 2 && track_.remaining() >= 2) {
+        event.kind = MidiEventKind::meter;
+        event.note = track_.u8();
+        event.velocity = track_.u8();
+        track_.skip(length - 2);
+        return true;
+      }
+      // Text (01) or marker (06) events naming a loop point, as game music tools write them.
+      if ((type == 0x01 || type == 0x06) && (length == 7 || length == 9) &&
+          track_.remaining() >= length) {
+        std::string text;
+        for (std::uint32_t i = 0; i < length; ++i) {
+          text += static_cast<char>(std::tolower(track_.u8()));
+        }
+        if (text == "loopstart" || text == "loopend") {
+          event.kind = MidiEventKind::loop;
+          event.note = text == "loopend" ? 1 : 0;
+        }
         return true;
       }
       track_.skip(length);

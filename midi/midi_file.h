@@ -37,7 +37,15 @@ struct MidiHeader {
 MidiHeader read_midi_header(const std::uint8_t* data, std::size_t size);
 
 // Note events come first: `kind <= note_on` and `kind != other` tells a note event.
-enum class MidiEventKind : std::uint8_t { other, note_off, note_on, control, tempo };
+enum class MidiEventKind : std::uint8_t {
+  other,
+  note_off,
+  note_on,
+  control,
+  tempo,
+  meter,  // a time signature
+  loop,   // a marker or text event "loopStart" or "loopEnd", in any case
+};
 
 inline bool is_note_event(MidiEventKind kind) {
   return kind == MidiEventKind::note_off || kind == MidiEventKind::note_on;
@@ -50,6 +58,8 @@ struct MidiEvent {
   std::uint8_t note = 0;      // note events 0..127; a control event's controller number
   std::uint8_t velocity = 0;  // note events 0..127 (a note-on may carry 0); a control's value
   std::uint32_t tempo = 0;    // tempo events: microseconds per quarter note
+  // Meter events: `note` is the numerator, `velocity` the denominator's power of two. Loop
+  // events: `note` is 0 where the loop starts, 1 where it ends.
 };
 
 namespace detail {

@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::size_t SILENT = static_cast<std::size_t>(-1);
 
+// The earliest tick a loop point is marked at, over all tracks.
+void mark(std::int64_t& point, std::int64_t tick) {
+  if (point < 0 || tick < point) point = tick;
+}
+
 }  // namespace
 
 Performance read_performance(const std::filesystem::path& midi_path) {
@@ -54,6 +59,19 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
         case MidiEventKind::control:
           if (event.note == 7 || event.note == 11) {
             result.controls.push_back({now, event.channel, event.note, event.velocity});
+          } else if (event.note == LOOP_START_CONTROLLER || event.note == LOOP_BEGIN_CONTROLLER) {
+            mark(result.loop_start, now);
+          } else if (event.note == LOOP_END_CONTROLLER) {
+            mark(result.loop_end, now);
+          }
+          break;
+        case MidiEventKind::loop:
+          mark(event.note == 0 ? result.loop_start : result.loop_end, now);
+          break;
+        case MidiEventKind::meter:
+          // A denominator past 2^6 (a 64th note) or a numerator of 0 is no meter to bar by.
+          if (event.note > 0 && event.velocity <= 6) {
+            result.meters.push_back({now, event.note, 1 << event.velocity});
           }
           break;
         case MidiEventKind::note_on:
@@ -130,6 +148,15 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
     }
     track_starts.swap(merged);
   }
+  // One meter a tick: the last one read there.
+  std::stable_sort(result.meters.begin(), result.meters.end(),
+                   [](const Meter& a, const Meter& b) { return a.tick < b.tick; });
+  std::vector<Meter> meters;
+  for (const Meter& m : result.meters) {
+    if (!meters.empty() && meters.back().tick == m.tick) meters.pop_back();
+    meters.push_back(m);
+  }
+  result.meters = std::move(meters);
   std::stable_sort(result.controls.begin(), result.controls.end(),
                    [](const ControlChange& a, const ControlChange& b) { return a.tick < b.tick; });
 

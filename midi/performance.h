@@ -40,11 +40,29 @@ struct ControlChange {
   std::uint8_t value = 0;
 };
 
+// A time signature from `tick` on: bars of numerator / denominator notes.
+struct Meter {
+  std::int64_t tick = 0;
+  int numerator = 4;
+  int denominator = 4;
+};
+
+// Controllers that mark a loop: 111 where it starts (as RPG Maker writes it), 116 and 117 where
+// it begins and ends (as Final Fantasy's tools do).
+inline constexpr int LOOP_START_CONTROLLER = 111;
+inline constexpr int LOOP_BEGIN_CONTROLLER = 116;
+inline constexpr int LOOP_END_CONTROLLER = 117;
+
 struct Performance {
   std::int64_t ticks_per_beat = 0;  // as the header gives it (time code converted at 120 BPM)
   TempoMap tempo;
   std::vector<PerformedNote> notes;     // sorted by start tick, then pitch
   std::vector<ControlChange> controls;  // CC7 and CC11 only, sorted by tick (stable)
+  std::vector<Meter> meters;            // time signatures, sorted by tick, one per tick
+  // Where the file marks its loop (a marker or text "loopStart" / "loopEnd", or controllers 111,
+  // 116 and 117): the first start and the first end, in ticks; -1 where none is marked.
+  std::int64_t loop_start = -1;
+  std::int64_t loop_end = -1;
 
   double seconds(std::int64_t tick) const { return tempo.seconds(static_cast<double>(tick)); }
 };

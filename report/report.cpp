@@ -58,7 +58,11 @@ std::string report_text(const ConversionReport& r) {
   text += "  drums: " + count(r.drum_hits) + " hits in the file";
   for (const auto& [name, hits] : r.drums) text += ", " + name + " " + count(hits);
   text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +
-          count(static_cast<std::int64_t>(r.orders)) + " orders\n";
+          count(static_cast<std::int64_t>(r.orders)) + " orders";
+  if (r.bars > 0) text += ", " + count(r.bars) + " bars";
+  if (!r.loop.empty()) text += "; " + r.loop;
+  text += "\n  " + songfile::size_text(r.size) + "\n";
+  for (const std::string& trade : r.fit) text += "  fit: " + trade + "\n";
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "songfile/export_size.h"
 #include "songfile/module.h"
 
 namespace tessivar {
@@ -43,6 +44,14 @@ struct ConversionReport {
   double clock_hz = 0;
   std::size_t patterns = 0;                                 // stored patterns
   std::size_t orders = 0;                                   // order list length
+  songfile::ExportSize size;  // as the tracker's export stores the song for a game
+  // Where the song's end goes: "loops to bar 5 (order 3)", "plays once, then silence"; empty for
+  // the plain conversion, which the driver plays from the start again.
+  std::string loop;
+  std::int64_t bars = 0;  // bars the song holds (arranged)
+  // What fitting one bank traded, e.g. "8 rows per beat -> 4: 31 onsets moved"; when even that
+  // did not fit, how many bars do.
+  std::vector<std::string> fit;
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
 };
 

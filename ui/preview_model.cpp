@@ -108,7 +108,7 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     add_dropped(data.notes, song.notes, performance, song_time, std::max(row, 0.03));
     data.duration = song.duration;
     data.report = report_label(conversion.report, cfg) + " \u00b7 " +
-                  size_label(songfile::export_size(conversion.module));
+                  size_label(conversion.report.size);
     data.midi_bpm = conversion.report.midi_bpm;
     data.module = std::move(conversion.module);
     data.ok = true;

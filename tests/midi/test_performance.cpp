@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "midi/performance.h"
@@ -74,6 +75,49 @@ TEST(Performance, ChannelLevelsFollowVolumeAndExpression) {
   EXPECT_DOUBLE_EQ(levels.level(2, 0), 64 / 127.0);
   EXPECT_DOUBLE_EQ(levels.level(0, 5), 1.0);
   EXPECT_DOUBLE_EQ(levels.level(2, 20), 64 / 127.0 * 32 / 127.0);
+}
+
+TEST(Performance, MetersAndLoopPointsOfEachKind) {
+  const auto meter = [](int numerator, int power) {
+    return std::string{static_cast<char>(numerator), static_cast<char>(power), 24, 8};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(midi::Track&)> start;
+    std::function<void(midi::Track&)> end;
+  };
+  const Case cases[] = {
+      {"markers", [](midi::Track& t) { t.meta(384, 0x06, "LoopStart"); },
+       [](midi::Track& t) { t.meta(384, 0x06, "LOOPEND"); }},
+      {"text", [](midi::Track& t) { t.meta(384, 0x01, "loopstart"); },
+       [](midi::Track& t) { t.meta(384, 0x01, "loopEnd"); }},
+      {"CC111", [](midi::Track& t) { t.message(384, 0xB0, {111, 0}); }, nullptr},
+      {"CC116/117", [](midi::Track& t) { t.message(384, 0xB5, {116, 0}); },
+       [](midi::Track& t) { t.message(384, 0xB5, {117, 127}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    midi::File f(96);
+    // 3/4, then 6/8 at bar 3 (tick 576), written twice there: the last one wins.
+    f.track().meta(0, 0x58, meter(3, 2)).meta(576, 0x58, meter(5, 3)).meta(0, 0x58, meter(6, 3));
+    auto& t = f.track();
+    t.note_on(0, 60, 100).meta(0, 0x06, "loop").meta(0, 0x01, "a loopstart");  // not loop marks
+    c.start(t);
+    if (c.end) c.end(t);
+    t.note_off(c.end ? 0 : 384, 60);
+    const Performance p = read(f);
+    ASSERT_EQ(p.meters.size(), 2u);
+    EXPECT_EQ(p.meters[0].numerator, 3);
+    EXPECT_EQ(p.meters[0].denominator, 4);
+    EXPECT_EQ(p.meters[1].tick, 576);
+    EXPECT_EQ(p.meters[1].numerator, 6);
+    EXPECT_EQ(p.meters[1].denominator, 8);
+    EXPECT_EQ(p.loop_start, 384);
+    EXPECT_EQ(p.loop_end, c.end ? 768 : -1);
+    ASSERT_EQ(p.notes.size(), 1u);
+    EXPECT_EQ(p.notes[0].end_tick, 768);
+    EXPECT_TRUE(p.controls.empty());
+  }
 }
 
 TEST(TempoMap, SecondsAndTicksInvertAcrossChangesAndTheLastAtATickWins) {

@@ -60,7 +60,7 @@ class Preview : public WindowTest {
   std::string core_report(const QString& file, const ConversionSettings& cfg) {
     const Conversion conversion = convert_midi(platform::to_path(file), cfg);
     return report_label(conversion.report, cfg) + " \u00b7 " +
-           size_label(songfile::export_size(conversion.module));
+           size_label(conversion.report.size);
   }
 };
 
