@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "player/tables.h"
+#include "songfile/export_size.h"
 
 namespace tessivar::player {
 
@@ -39,16 +40,10 @@ std::uint8_t trigger_mask(const Instrument& in) {
 
 }  // namespace
 
-std::size_t orders_played(std::size_t orders) {
-  // The driver wraps to the first order where its doubled index, a byte, meets the stored byte.
-  const std::size_t stored = (2 * orders) & 0xFF;
-  return orders == 0 ? 0 : stored == 0 ? 128 : stored / 2;
-}
-
 Driver::Driver(const songfile::Module& module) : module_(module) {
   songfile::check_orders(module);
   const std::size_t length = module.orders[0].size();
-  orders_ = orders_played(length);
+  orders_ = songfile::orders_played(length);
   ticks_per_row_ = static_cast<std::uint8_t>(module.ticks_per_row & 0xFF);
   finished_ = length == 0;
 }

@@ -22,11 +22,6 @@
 
 namespace tessivar::player {
 
-// How many of a song's orders the driver plays before it wraps to the first: the exported song
-// stores twice the count in one byte, so past 127 only ((2 x orders) mod 256) / 2 (128 where that
-// is 0).
-std::size_t orders_played(std::size_t orders);
-
 class Driver {
  public:
   // Throws Error for uneven order lists or one that names a pattern the song does not have.

@@ -23,6 +23,7 @@
 #include "quality/heard.h"
 #include "quality/pieces.h"
 #include "quality/score.h"
+#include "songfile/export_size.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     // A song past 127 orders is cut short by the driver (the size warning says so): it is scored
     // over the part the driver plays.
     const std::size_t stored = conversion.module.orders[0].size();
-    const std::size_t plays = tessivar::player::orders_played(stored);
+    const std::size_t plays = tessivar::songfile::orders_played(stored);
     if (plays < stored) {
       const double cut = tessivar::player::perform(conversion.module).duration;
       auto& notes = performance.notes;
