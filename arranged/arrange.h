@@ -1,10 +1,17 @@
 #pragma once
 
 // The arranged conversion: the performed MIDI file (performance.h) as a song whose playback
-// follows it as closely as three pitched channels and a noise channel allow. Row timing follows
-// the tempo map (row_timing.h), pitched notes go to channels by voice (voices.h), drums to the
-// noise channel's kit (drums.h), loudness to instruments (instruments.h); notes that end before
-// the next one are cut, onsets between rows are delayed, and identical patterns are stored once.
+// follows it as closely as three pitched channels and a noise channel allow. arrange() runs its
+// stages in turn, each in a file of its own and each taking only what earlier ones made:
+//   parts.h        which notes are pitched and which are drum hits
+//   row_timing.h   the grid, the driver clock and the tick each row starts on
+//   voices.h       the voices of each row and the channel each takes
+//   loudness.h     each note's loudness from velocity, channel volume and expression
+//   drums.h        the drum hits on the noise channel's rows
+//   instruments.h  the instrument banks, and which instrument plays each note
+//   cells.h        the notes, delays, arpeggios, cuts and speed changes in every row
+//   patterns.h     the rows cut into patterns, each stored once, and the order lists
+//   summary.h      the report gathered from them
 
 #include "midi/performance.h"
 #include "report/report.h"

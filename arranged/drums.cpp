@@ -91,4 +91,24 @@ songfile::Instrument drum_instrument(Drum drum, std::int64_t volume) {
   return instrument;
 }
 
+DrumHits place_drums(const Performance& performance, const std::vector<std::uint32_t>& drums,
+                     const RowTiming& timing, const std::vector<float>& loudness) {
+  DrumHits result;
+  auto& hits = result.hits;
+  for (const std::uint32_t i : drums) {
+    const PerformedNote& n = performance.notes[i];
+    const double start = performance.seconds(n.start_tick);
+    const RowTiming::Place place = timing.place(start, hits.empty() ? 0 : hits.back().row);
+    DrumHit hit{place.row, place.delay, drum_for(static_cast<int>(n.pitch)), loudness[i] < 0.5f,
+                start};
+    if (!hits.empty() && hits.back().row == hit.row) {
+      ++result.dropped;
+      if (drum_priority(hit.drum) > drum_priority(hits.back().drum)) hits.back() = hit;
+      continue;
+    }
+    hits.push_back(hit);
+  }
+  return result;
+}
+
 }  // namespace tessivar

@@ -92,4 +92,34 @@ void DrumBank::build(songfile::InstrumentBank& bank) {
   }
 }
 
+SoundChoices sound_choices(const ConversionSettings& cfg) {
+  SoundChoices choices;
+  choices.wave = wave_shape(cfg.waveform);
+  choices.wave_level = level_code(cfg.wave_level);
+  choices.duty[0] = duty_code(cfg.p1_duty);
+  choices.duty[1] = duty_code(cfg.p2_duty);
+  choices.loudest[0] = cfg.p1_volume;
+  choices.loudest[1] = cfg.p2_volume;
+  return choices;
+}
+
+Instruments choose_instruments(const Voices& voices, const DrumHits& drums,
+                               const std::vector<float>& loudness, const SoundChoices& choices) {
+  Instruments result;
+  result.loudest[0] = choices.loudest[0];
+  result.loudest[1] = choices.loudest[1];
+  result.wave_level = choices.wave_level;
+  result.duty_bank = DutyBank(choices.duty[0], choices.duty[1]);
+  for (std::size_t c = 0; c < 2; ++c) {
+    for (const VoiceNote& v : voices.channels[c]) {
+      result.duty_bank.use(c, note_volume(loudness[v.note], result.loudest[c]));
+    }
+  }
+  result.duty_bank.build(result.duty);
+  build_wave_bank(result.wave);
+  for (const DrumHit& hit : drums.hits) result.drum_bank.use(hit.drum, hit.soft);
+  result.drum_bank.build(result.noise);
+  return result;
+}
+
 }  // namespace tessivar

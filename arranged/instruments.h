@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "arranged/drums.h"
+#include "arranged/voices.h"
+#include "settings/choices.h"
+#include "settings/settings.h"
 #include "songfile/module.h"
 
 namespace tessivar {
@@ -58,5 +61,39 @@ class DrumBank {
   bool used_[DRUM_COUNT][2] = {};
   std::uint8_t number_[DRUM_COUNT][2] = {};
 };
+
+// The settings' sound choices, resolved: an unknown name throws Error, the waveform's first,
+// then the wave level's, then the duties'.
+struct SoundChoices {
+  WaveShape wave{};
+  std::int64_t wave_level = 1;  // the loudest output level code
+  std::int64_t duty[2] = {2, 2};
+  std::int64_t loudest[2] = {15, 15};  // each pulse channel's loudest volume
+};
+
+SoundChoices sound_choices(const ConversionSettings& cfg);
+
+// The arranged song's three instrument banks and which instrument plays each note.
+struct Instruments {
+  songfile::InstrumentBank duty;
+  songfile::InstrumentBank wave;
+  songfile::InstrumentBank noise;
+  DutyBank duty_bank{2, 2};
+  DrumBank drum_bank;
+  std::int64_t loudest[2] = {15, 15};
+  std::int64_t wave_level = 1;
+
+  // The instrument of a note at `loudness` on pitched channel `channel` (0..2).
+  std::uint8_t pitched(std::size_t channel, float loudness) const {
+    return channel < 2 ? duty_bank.instrument(channel, note_volume(loudness, loudest[channel]))
+                       : wave_instrument(wave_level_for(loudness, wave_level));
+  }
+  std::uint8_t drum(const DrumHit& hit) const { return drum_bank.instrument(hit.drum, hit.soft); }
+};
+
+// The arranged conversion's instrument stage: a duty instrument per pulse volume the voices use,
+// the wave channel's three levels, and a noise instrument per kit piece (loud or soft) hit.
+Instruments choose_instruments(const Voices& voices, const DrumHits& drums,
+                               const std::vector<float>& loudness, const SoundChoices& choices);
 
 }  // namespace tessivar

@@ -2,8 +2,98 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "base/error.h"
+#include "songfile/note_code.h"
+#include "songfile/song.h"
 
 namespace tessivar {
+
+namespace {
+
+constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
+constexpr std::size_t MAX_ROWS = static_cast<std::size_t>(songfile::MAX_PATTERNS) * ROWS;
+
+// Rows needed to hold every note's end, at `rpb` rows per beat.
+std::size_t rows_for(const Performance& performance, int rpb, std::size_t limit) {
+  const std::int64_t tpb = performance.tempo.ticks_per_beat();
+  std::int64_t last_start = 0;
+  std::int64_t last_end = 0;
+  for (const PerformedNote& n : performance.notes) {
+    last_start = std::max(last_start, n.start_tick);
+    last_end = std::max(last_end, n.end_tick);
+  }
+  const auto row_of = [&](std::int64_t tick) {
+    // Ticks reach 2^54 at most, rows per beat 12: no overflow.
+    return static_cast<std::uint64_t>((tick * rpb + tpb - 1) / tpb);
+  };
+  if (row_of(last_start) >= limit) {
+    throw Error("A note starts at row " + std::to_string(row_of(last_start)) +
+                ", past the song's limit of " + std::to_string(songfile::MAX_PATTERNS) +
+                " patterns (" + std::to_string(limit) + " rows).");
+  }
+  return static_cast<std::size_t>(std::min<std::uint64_t>(row_of(last_end) + 2, limit));
+}
+
+// The tempo that all but the fastest 5% of the file (in beats) runs at or below, up to
+// `last_tick`.
+double fast_bpm(const TempoMap& tempo, std::int64_t last_tick) {
+  const auto& changes = tempo.changes();
+  std::vector<std::pair<double, double>> spans;  // bpm, ticks
+  double total = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const std::int64_t end = i + 1 < changes.size() ? changes[i + 1].tick : last_tick;
+    const double ticks = static_cast<double>(std::max<std::int64_t>(0, end - changes[i].tick));
+    spans.emplace_back(60e6 / changes[i].microseconds_per_beat, ticks);
+    total += ticks;
+  }
+  std::sort(spans.begin(), spans.end());
+  double bpm_below = 0;
+  double below = 0;
+  for (const auto& [bpm, ticks] : spans) {
+    bpm_below = bpm;
+    below += ticks;
+    if (below >= 0.95 * total) break;
+  }
+  return bpm_below;
+}
+
+struct Grid {
+  int rpb;
+  double on_rows = 0;     // the share of onsets on rows
+  std::int64_t kept = 0;  // onsets the rows keep apart
+  bool fits = false;
+};
+
+// Counts the onsets `grid` puts on rows (within a 64th of a row) and keeps apart.
+void score_grid(Grid& grid, const std::vector<PerformedNote>& notes, std::int64_t tpb) {
+  std::int64_t on = 0;
+  std::int64_t row = -1;
+  int pitches = 0;
+  bool drum = false;
+  for (const PerformedNote& n : notes) {
+    const std::int64_t scaled = n.start_tick * grid.rpb;
+    const std::int64_t r = (scaled + tpb / 2) / tpb;
+    const std::int64_t off = std::abs(scaled - r * tpb);
+    if (off * 64 <= tpb) ++on;
+    if (r != row) {
+      grid.kept += std::min(pitches, 3) + (drum ? 1 : 0);
+      row = r;
+      pitches = 0;
+      drum = false;
+    }
+    if (n.is_drum()) {
+      drum = true;
+    } else {
+      ++pitches;  // sorted by pitch within a tick: a rough count of distinct pitches
+    }
+  }
+  grid.kept += std::min(pitches, 3) + (drum ? 1 : 0);
+  grid.on_rows = notes.empty() ? 1.0 : static_cast<double>(on) / static_cast<double>(notes.size());
+}
+
+}  // namespace
 
 DriverClock timer_clock_for(double row_seconds) {
   DriverClock best;
@@ -68,76 +158,43 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   const auto& notes = performance.notes;
   std::int64_t last_tick = 0;
   for (const PerformedNote& n : notes) last_tick = std::max(last_tick, n.end_tick);
-  // The tempo that all but the fastest 5% of the file (in beats) runs at or below sets the
-  // shortest row: a brief rush may take rows of one tick.
-  double fast_bpm = 0;
-  {
-    const auto& changes = performance.tempo.changes();
-    std::vector<std::pair<double, double>> spans;  // bpm, ticks
-    double total = 0;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      const std::int64_t end = i + 1 < changes.size() ? changes[i + 1].tick : last_tick;
-      const double ticks = static_cast<double>(std::max<std::int64_t>(0, end - changes[i].tick));
-      spans.emplace_back(60e6 / changes[i].microseconds_per_beat, ticks);
-      total += ticks;
-    }
-    std::sort(spans.begin(), spans.end());
-    double below = 0;
-    for (const auto& [bpm, ticks] : spans) {
-      fast_bpm = bpm;
-      below += ticks;
-      if (below >= 0.95 * total) break;
-    }
-  }
-  struct Candidate {
-    int rpb;
-    double on_rows = 0;
-    std::int64_t kept = 0;
-    bool fits = false;
-  };
-  Candidate candidates[] = {{4}, {8}, {6}, {12}};
-  for (Candidate& c : candidates) {
-    const double shortest_row_ticks = 60.0 / fast_bpm / c.rpb * hz;
-    const auto rows = static_cast<double>(last_tick) * c.rpb / static_cast<double>(tpb) + 2;
-    c.fits = rows <= static_cast<double>(max_rows) && shortest_row_ticks >= 2.0;
-    if (!c.fits && c.rpb != 4) continue;
-    // Onsets within a 64th of a row count as on it.
-    std::int64_t on = 0;
-    std::int64_t row = -1;
-    int pitches = 0;
-    bool drum = false;
-    for (const PerformedNote& n : notes) {
-      const std::int64_t scaled = n.start_tick * c.rpb;
-      const std::int64_t r = (scaled + tpb / 2) / tpb;
-      const std::int64_t off = std::abs(scaled - r * tpb);
-      if (off * 64 <= tpb) ++on;
-      if (r != row) {
-        c.kept += std::min(pitches, 3) + (drum ? 1 : 0);
-        row = r;
-        pitches = 0;
-        drum = false;
-      }
-      if (n.is_drum()) {
-        drum = true;
-      } else {
-        ++pitches;  // sorted by pitch within a tick: a rough count of distinct pitches
-      }
-    }
-    c.kept += std::min(pitches, 3) + (drum ? 1 : 0);
-    c.on_rows = notes.empty() ? 1.0 : static_cast<double>(on) / static_cast<double>(notes.size());
+  // That tempo sets the shortest row: a brief rush may take rows of one tick.
+  const double bpm = fast_bpm(performance.tempo, last_tick);
+  Grid grids[] = {{4}, {8}, {6}, {12}};
+  for (Grid& g : grids) {
+    const double shortest_row_ticks = 60.0 / bpm / g.rpb * hz;
+    const auto rows = static_cast<double>(last_tick) * g.rpb / static_cast<double>(tpb) + 2;
+    g.fits = rows <= static_cast<double>(max_rows) && shortest_row_ticks >= 2.0;
+    if (!g.fits && g.rpb != 4) continue;
+    score_grid(g, notes, tpb);
   }
 
   bool any_on_rows = false;
-  for (const Candidate& c : candidates) any_on_rows |= c.fits && c.on_rows >= 0.95;
-  const Candidate* best = nullptr;
-  for (const Candidate& c : candidates) {
-    if (!c.fits || (any_on_rows && c.on_rows < 0.95)) continue;
+  for (const Grid& g : grids) any_on_rows |= g.fits && g.on_rows >= 0.95;
+  const Grid* best = nullptr;
+  for (const Grid& g : grids) {
+    if (!g.fits || (any_on_rows && g.on_rows < 0.95)) continue;
     // A finer grid must keep 1% more onsets apart to be worth its extra rows.
-    if (best == nullptr || static_cast<double>(c.kept) > static_cast<double>(best->kept) * 1.01) {
-      best = &c;
+    if (best == nullptr || static_cast<double>(g.kept) > static_cast<double>(best->kept) * 1.01) {
+      best = &g;
     }
   }
   return best != nullptr ? best->rpb : 4;
+}
+
+SongRows plan_song_rows(const Performance& performance, bool timer_tempo) {
+  SongRows result;
+  const int rpb = choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
+  result.rows = rows_for(performance, rpb, MAX_ROWS);
+  const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
+  DriverClock clock;
+  if (timer_tempo) {
+    const double tpb = static_cast<double>(performance.tempo.ticks_per_beat());
+    const double seconds = performance.tempo.seconds(static_cast<double>(result.rows) * tpb / rpb);
+    clock = timer_clock_for(seconds / static_cast<double>(result.rows));
+  }
+  result.timing = plan_rows(performance.tempo, rpb, padded, clock);
+  return result;
 }
 
 }  // namespace tessivar

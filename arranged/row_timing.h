@@ -66,4 +66,13 @@ RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
 // is taken only when none does better.
 int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows);
 
+// The arranged conversion's row stage: the grid, the clock and the tick each row starts on.
+struct SongRows {
+  std::size_t rows = 0;  // rows up to the last note's end, and two more
+  RowTiming timing;      // those rows padded to whole patterns
+};
+
+// Throws Error for a note that starts past the song's MAX_PATTERNS patterns.
+SongRows plan_song_rows(const Performance& performance, bool timer_tempo);
+
 }  // namespace tessivar

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessivar {
 
@@ -66,39 +67,57 @@ void thin(std::vector<Onset>& row, std::vector<Onset>& left) {
   row = {bottom, middle, top};
 }
 
-}  // namespace
+// The permutations of three channels; an assignment takes the first k.
+constexpr int ORDERS[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
-Voices assign_voices(const Performance& performance, const RowTiming& timing,
-                     const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio) {
-  Voices voices;
-  std::array<ChannelState, PITCHED_CHANNELS> state;
-  std::vector<Onset> row;
-  std::vector<Onset> left;
-  const auto& notes = performance.notes;
+// Shares the onsets out row by row: each row is thinned to three voices, which take the channels
+// that disturb least; with `arpeggio`, pitches left out ride on a kept note as 0xy.
+class VoiceAssigner {
+ public:
+  VoiceAssigner(const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio)
+      : ranges_(ranges), arpeggio_(arpeggio) {}
 
-  // The permutations of three channels; an assignment takes the first k.
-  static constexpr int ORDERS[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
-                                       {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  // Onsets come in start order; a new row closes the one before.
+  void add(const Onset& onset) {
+    if (onset.place.row != current_row_) {
+      flush();
+      current_row_ = onset.place.row;
+    }
+    row_.push_back(onset);
+  }
 
-  const auto flush = [&]() {
-    if (row.empty()) return;
-    left.clear();
-    thin(row, left);
-    voices.dropped += static_cast<std::int64_t>(left.size());
-    // row is sorted by pitch, low to high.
-    const std::size_t k = row.size();
+  Voices finish() {
+    flush();
+    return std::move(voices_);
+  }
+
+ private:
+  void flush() {
+    if (row_.empty()) return;
+    left_.clear();
+    thin(row_, left_);
+    voices_.dropped += static_cast<std::int64_t>(left_.size());
+    const int* order = choose_channels();
+    place(order);
+    if (arpeggio_ && !left_.empty()) add_arpeggio(order);
+    row_.clear();
+  }
+
+  // The order of channels for the row's voices (sorted by pitch, low to high) that costs least.
+  const int* choose_channels() const {
+    const std::size_t k = row_.size();
     double best_cost = 1e300;
     const int* best = ORDERS[0];
     for (const auto& order : ORDERS) {
       double cost = 0;
       int pitch_at[PITCHED_CHANNELS];
       for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
-        pitch_at[c] = state[c].used && state[c].off > row.front().on ? state[c].pitch : -1;
+        pitch_at[c] = state_[c].used && state_[c].off > row_.front().on ? state_[c].pitch : -1;
       }
       for (std::size_t i = 0; i < k; ++i) {
         const auto c = static_cast<std::size_t>(order[i]);
-        cost += channel_cost(row[i], state[c], ranges[c]);
-        pitch_at[c] = row[i].pitch;
+        cost += channel_cost(row_[i], state_[c], ranges_[c]);
+        pitch_at[c] = row_[i].pitch;
       }
       // Pulse 1 above Pulse 2 above Wave.
       if (pitch_at[0] >= 0 && pitch_at[1] >= 0 && pitch_at[0] < pitch_at[1]) cost += 2;
@@ -109,49 +128,81 @@ Voices assign_voices(const Performance& performance, const RowTiming& timing,
         best = order;
       }
     }
-    for (std::size_t i = 0; i < k; ++i) {
-      const auto c = static_cast<std::size_t>(best[i]);
-      const Onset& o = row[i];
+    return best;
+  }
+
+  void place(const int* order) {
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+      const auto c = static_cast<std::size_t>(order[i]);
+      const Onset& o = row_[i];
       VoiceNote v;
       v.note = o.note;
       v.row = static_cast<std::uint32_t>(o.place.row);
       v.delay = o.place.delay;
       v.on = o.on;
       v.off = o.off;
-      voices.channels[c].push_back(v);
-      state[c] = {true, o.pitch, o.on, o.off, o.track};
+      voices_.channels[c].push_back(v);
+      state_[c] = {true, o.pitch, o.on, o.off, o.track};
     }
-    if (arpeggio && !left.empty()) {
-      // Up to two left-out pitches over the lowest kept note they are within 15 semitones of.
-      for (std::size_t i = 0; i < k; ++i) {
-        const auto c = static_cast<std::size_t>(best[i]);
-        VoiceNote& v = voices.channels[c].back();
-        int steps[2] = {0, 0};
-        int n = 0;
-        std::int64_t until = v.off;
-        for (const Onset& extra : left) {
-          const int step = extra.pitch - row[i].pitch;
-          if (n < 2 && step > 0 && step <= 15 && (n == 0 || step > steps[0])) {
-            steps[n++] = step;
-            until = std::min(until, extra.off);
-          }
-        }
-        if (n > 0 && v.delay == 0) {
-          v.arpeggio = static_cast<std::uint8_t>(steps[0] << 4 | (n > 1 ? steps[1] : steps[0]));
-          v.arp_off = until;
-          voices.arpeggios += n;
-          break;
+  }
+
+  // Up to two left-out pitches over the lowest kept note they are within 15 semitones of.
+  void add_arpeggio(const int* order) {
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+      const auto c = static_cast<std::size_t>(order[i]);
+      VoiceNote& v = voices_.channels[c].back();
+      int steps[2] = {0, 0};
+      int n = 0;
+      std::int64_t until = v.off;
+      for (const Onset& extra : left_) {
+        const int step = extra.pitch - row_[i].pitch;
+        if (n < 2 && step > 0 && step <= 15 && (n == 0 || step > steps[0])) {
+          steps[n++] = step;
+          until = std::min(until, extra.off);
         }
       }
+      if (n > 0 && v.delay == 0) {
+        v.arpeggio = static_cast<std::uint8_t>(steps[0] << 4 | (n > 1 ? steps[1] : steps[0]));
+        v.arp_off = until;
+        voices_.arpeggios += n;
+        return;
+      }
     }
-    row.clear();
-  };
+  }
 
-  std::size_t current_row = static_cast<std::size_t>(-1);
+  const std::array<PitchRange, PITCHED_CHANNELS>& ranges_;
+  bool arpeggio_;
+  Voices voices_;
+  std::array<ChannelState, PITCHED_CHANNELS> state_;
+  std::vector<Onset> row_;
+  std::vector<Onset> left_;
+  std::size_t current_row_ = static_cast<std::size_t>(-1);
+};
+
+PitchRange range_for(std::int64_t octave_shift) {
+  // midi_to_uge: code = midi - 24 + 12 * shift, within 0..71.
+  const std::int64_t low = std::clamp<std::int64_t>(24 - 12 * octave_shift, -1000, 1000);
+  return {static_cast<int>(low), static_cast<int>(low + 71)};
+}
+
+}  // namespace
+
+PitchedChannels pitched_channels(const ConversionSettings& cfg) {
+  PitchedChannels channels;
+  channels.shifts = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
+  for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+    channels.ranges[c] = range_for(channels.shifts[c]);
+  }
+  return channels;
+}
+
+Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
+                     const RowTiming& timing,
+                     const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio) {
+  VoiceAssigner assigner(ranges, arpeggio);
   std::size_t hint = 0;
-  for (std::uint32_t i = 0; i < notes.size(); ++i) {
-    const PerformedNote& n = notes[i];
-    if (n.is_drum()) continue;
+  for (const std::uint32_t i : pitched) {
+    const PerformedNote& n = performance.notes[i];
     Onset o;
     o.note = i;
     o.pitch = static_cast<int>(n.pitch);
@@ -161,13 +212,36 @@ Voices assign_voices(const Performance& performance, const RowTiming& timing,
     o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
     o.velocity = static_cast<int>(n.velocity);
     o.track = static_cast<int>(n.track);
-    if (o.place.row != current_row) {
-      flush();
-      current_row = o.place.row;
-    }
-    row.push_back(o);
+    assigner.add(o);
   }
-  flush();
+  return assigner.finish();
+}
+
+void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing) {
+  for (std::size_t i = 1; i < notes.size(); ++i) {
+    VoiceNote& v = notes[i];
+    VoiceNote& before = notes[i - 1];
+    if (v.delay == 0 || before.off >= v.on) continue;
+    const std::int64_t speed = timing.speed(v.row);
+    const bool next_row_free =
+        v.row + 1 < timing.rows() && (i + 1 == notes.size() || notes[i + 1].row > v.row + 1);
+    const bool later = 2 * v.delay > speed && next_row_free;
+    const std::int64_t shift = later ? speed - v.delay : v.delay;
+    if (shift > 2 && v.on - before.off <= speed) {
+      before.off = v.on;
+      continue;
+    }
+    if (later) ++v.row;
+    v.delay = 0;
+    v.on = timing.row_ticks[v.row];
+    v.off = std::max(v.off, v.on + 1);
+  }
+}
+
+Voices place_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
+                    const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
+  Voices voices = assign_voices(performance, pitched, timing, channels.ranges, arpeggio);
+  settle_wave_delays(voices.channels[2], timing);
   return voices;
 }
 

@@ -13,6 +13,7 @@
 
 #include "arranged/row_timing.h"
 #include "midi/performance.h"
+#include "settings/settings.h"
 
 namespace tessivar {
 
@@ -42,7 +43,29 @@ struct PitchRange {
   int high = 127;
 };
 
-Voices assign_voices(const Performance& performance, const RowTiming& timing,
+// Each pitched channel's octave shift and the MIDI notes it plays without folding.
+struct PitchedChannels {
+  std::array<std::int64_t, PITCHED_CHANNELS> shifts{};
+  std::array<PitchRange, PITCHED_CHANNELS> ranges{};
+};
+
+PitchedChannels pitched_channels(const ConversionSettings& cfg);
+
+// `pitched` (indices into the performance's notes, in start order) placed on rows and shared out
+// over the channels, row by row.
+Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
+                     const RowTiming& timing,
                      const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio);
+
+// A wave note loads its instrument on the row's first tick, which restores the output level a
+// cut took away: the note cut before sounds again until the delayed note starts. So a delayed
+// wave note after a cut moves to the nearest row when that is at most two ticks away; else,
+// after a short rest, the note before rings on instead of being cut; else it moves all the same.
+void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing);
+
+// The arranged conversion's voice stage: the voices of each row on their channels, as they will
+// play (assign_voices, then settle_wave_delays on the wave channel).
+Voices place_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
+                    const RowTiming& timing, const PitchedChannels& channels, bool arpeggio);
 
 }  // namespace tessivar

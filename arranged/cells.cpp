@@ -1,0 +1,174 @@
+#include "arranged/cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "songfile/note_code.h"
+
+namespace tessivar {
+
+namespace {
+
+using songfile::Cell;
+using songfile::Effect;
+
+constexpr std::size_t NOISE = 3;
+
+bool has_effect(const Cell& cell) {
+  return cell.effect != Effect::arpeggio || cell.param != 0;
+}
+
+// Whether an onset at `on` driver ticks plays more than a tick from `seconds`.
+bool moved(std::int64_t on, double seconds, const RowTiming& timing) {
+  return std::abs(static_cast<double>(on) - seconds * timing.clock.hz) > 1.0;
+}
+
+// Each voice's note in its row, with its instrument and its delay or arpeggio.
+void write_notes(std::size_t c, std::vector<Cell>& column, ChannelReport& ch,
+                 const Performance& performance, const RowTiming& timing,
+                 const std::vector<VoiceNote>& notes, const Instruments& instruments,
+                 const std::vector<float>& loudness, const PitchedChannels& channels) {
+  for (const VoiceNote& v : notes) {
+    const PerformedNote& n = performance.notes[v.note];
+    Cell& cell = column[v.row];
+    cell.note = static_cast<std::uint8_t>(songfile::midi_to_uge(n.pitch, channels.shifts[c]));
+    cell.instrument = instruments.pitched(c, loudness[v.note]);
+    ++ch.kept;
+    if (n.pitch < channels.ranges[c].low || n.pitch > channels.ranges[c].high) ++ch.folded;
+    if (v.delay > 0) {
+      cell.effect = Effect::note_delay;
+      cell.param = static_cast<std::uint8_t>(v.delay);
+      ++ch.delayed;
+    } else if (v.arpeggio != 0) {
+      cell.param = v.arpeggio;
+    }
+    if (moved(v.on, performance.seconds(n.start_tick), timing)) ++ch.moved;
+  }
+}
+
+// An arpeggio carries on over the rows its chord sounds, up to the next note or effect.
+void carry_arpeggio(const VoiceNote& v, std::size_t next_row, std::vector<Cell>& column,
+                    const RowTiming& timing) {
+  if (v.arpeggio == 0 || v.delay != 0) return;
+  for (std::size_t r = v.row + 1; r < next_row && timing.row_ticks[r] < std::min(v.arp_off, v.off);
+       ++r) {
+    Cell& cell = column[r];
+    if (has_effect(cell)) break;
+    cell.param = v.arpeggio;
+  }
+}
+
+// Cuts note `i` where it ends, when that is before the next note of its channel. The cut goes
+// in the row the note ends in; when that cell holds the next note (a delayed one), on the last
+// tick of the row before, if that is nearer than the delay. Returns whether it wrote one.
+bool cut_note(std::size_t i, const std::vector<VoiceNote>& notes, std::int64_t next_on,
+              std::vector<Cell>& column, const RowTiming& timing) {
+  const VoiceNote& v = notes[i];
+  if (v.off >= next_on) return false;
+  const RowTiming::Place end = timing.place(static_cast<double>(v.off) / timing.clock.hz, v.row);
+  if (end.row >= column.size()) return false;
+  std::size_t cut_row = end.row;
+  std::int64_t at = end.delay;
+  if (column[end.row].note != songfile::EMPTY_NOTE && end.row > v.row) {
+    const std::int64_t late = notes[i + 1].delay - end.delay;
+    if (end.delay + 1 >= late) return false;
+    cut_row = end.row - 1;
+    at = timing.speed(cut_row) - 1;
+  }
+  Cell& cell = column[cut_row];
+  if (cut_row == v.row) {
+    if (v.delay > 0 || v.arpeggio != 0) return false;  // the note's own cell holds its effect
+    at = std::max<std::int64_t>(at, 1);
+    if (at >= timing.speed(cut_row)) return false;
+  } else if (cell.note != songfile::EMPTY_NOTE ||
+             (has_effect(cell) && cell.effect != Effect::arpeggio)) {
+    return false;
+  }
+  cell.effect = Effect::note_cut;
+  cell.param = static_cast<std::uint8_t>(at);
+  return true;
+}
+
+// Arpeggios carried on and notes cut, once every note of the channel is in its cell.
+void write_note_ends(std::vector<Cell>& column, ChannelReport& ch,
+                     const std::vector<VoiceNote>& notes, const RowTiming& timing) {
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const bool last = i + 1 == notes.size();
+    const std::int64_t next_on = last ? timing.row_ticks.back() + 1 : notes[i + 1].on;
+    const std::size_t next_row = last ? column.size() : notes[i + 1].row;
+    carry_arpeggio(notes[i], next_row, column, timing);
+    if (cut_note(i, notes, next_on, column, timing)) ++ch.cut;
+  }
+}
+
+void write_drums(std::vector<Cell>& column, ChannelReport& ch, const DrumHits& drums,
+                 const Instruments& instruments, const RowTiming& timing) {
+  for (const DrumHit& hit : drums.hits) {
+    Cell& cell = column[hit.row];
+    cell.note = drum_note(hit.drum);
+    cell.instrument = instruments.drum(hit);
+    if (hit.delay > 0) {
+      cell.effect = Effect::note_delay;
+      cell.param = static_cast<std::uint8_t>(hit.delay);
+      ++ch.delayed;
+    }
+    ++ch.kept;
+    if (moved(timing.row_ticks[hit.row] + hit.delay, hit.time, timing)) ++ch.moved;
+  }
+}
+
+// Frees an effect slot in `row` for a speed change: an empty cell's first, else the least
+// harmful effect gives way (a delay, then a cut, then an arpeggio). Returns the channel.
+std::size_t slot_for_speed(Cells& cells, std::size_t row) {
+  static constexpr std::size_t PREFERENCE[] = {NOISE, 2, 1, 0};
+  for (const std::size_t c : PREFERENCE) {
+    if (!has_effect(cells.columns[c][row])) return c;
+  }
+  for (const Effect effect : {Effect::note_delay, Effect::note_cut, Effect::arpeggio}) {
+    for (const std::size_t c : PREFERENCE) {
+      if (cells.columns[c][row].effect == effect) {
+        if (effect == Effect::note_delay) {
+          ++cells.channels[c].moved;
+          --cells.channels[c].delayed;
+        }
+        if (effect == Effect::note_cut) --cells.channels[c].cut;
+        return c;
+      }
+    }
+  }
+  return NOISE;
+}
+
+}  // namespace
+
+Cells write_cells(const Performance& performance, const RowTiming& timing, const Voices& voices,
+                  const DrumHits& drums, const Instruments& instruments,
+                  const std::vector<float>& loudness, const PitchedChannels& channels) {
+  Cells cells;
+  for (auto& column : cells.columns) column.assign(timing.rows(), Cell{});
+  for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+    write_notes(c, cells.columns[c], cells.channels[c], performance, timing, voices.channels[c],
+                instruments, loudness, channels);
+    write_note_ends(cells.columns[c], cells.channels[c], voices.channels[c], timing);
+  }
+  write_drums(cells.columns[NOISE], cells.channels[NOISE], drums, instruments, timing);
+  return cells;
+}
+
+Cells write_speeds(Cells cells, const RowTiming& timing) {
+  std::int64_t current = std::min(timing.speed(0), MAX_START_SPEED);
+  cells.start_speed = current;
+  for (std::size_t r = 0; r < timing.rows(); ++r) {
+    const std::int64_t speed = timing.speed(r);
+    if (speed == current) continue;
+    const std::size_t c = slot_for_speed(cells, r);
+    cells.columns[c][r].effect = Effect::set_speed;
+    cells.columns[c][r].param = static_cast<std::uint8_t>(speed);
+    current = speed;
+    ++cells.speed_changes;
+  }
+  return cells;
+}
+
+}  // namespace tessivar

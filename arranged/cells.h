@@ -1,0 +1,41 @@
+#pragma once
+
+// The arranged conversion's cell stages: every row of every channel as the tracker holds it.
+// write_cells puts each voice's note with its instrument, note delay (7xx) or arpeggio (0xy)
+// in its row, carries arpeggios over the rows the chord sounds, cuts notes where they end (Exx),
+// and does the same for the drum hits on the noise channel; write_speeds then adds an Fxx on
+// every row whose speed changes.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "arranged/drums.h"
+#include "arranged/instruments.h"
+#include "arranged/row_timing.h"
+#include "arranged/voices.h"
+#include "midi/performance.h"
+#include "report/report.h"
+#include "songfile/module.h"
+
+namespace tessivar {
+
+using Columns = std::array<std::vector<songfile::Cell>, songfile::CHANNEL_COUNT>;
+
+struct Cells {
+  Columns columns;  // Pulse 1, Pulse 2, Wave, Noise; every row of the song
+  // What each channel kept, folded, delayed, moved and cut.
+  std::array<ChannelReport, songfile::CHANNEL_COUNT> channels;
+  std::int64_t start_speed = 0;    // the header's ticks per row
+  std::int64_t speed_changes = 0;  // Fxx effects written
+};
+
+Cells write_cells(const Performance& performance, const RowTiming& timing, const Voices& voices,
+                  const DrumHits& drums, const Instruments& instruments,
+                  const std::vector<float>& loudness, const PitchedChannels& channels);
+
+// The first row's speed in the header when it fits the tracker's range, every change as Fxx on
+// its row: in an empty effect slot, else in place of the least harmful effect.
+Cells write_speeds(Cells cells, const RowTiming& timing);
+
+}  // namespace tessivar

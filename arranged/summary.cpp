@@ -1,0 +1,67 @@
+#include "arranged/summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tessivar {
+
+namespace {
+
+constexpr std::size_t NOISE = 3;
+
+// The file's tempo and the song's over the rows that hold notes, and the largest distance of a
+// row from its time.
+void report_tempo(ConversionReport& report, const Performance& performance, const SongRows& rows) {
+  const RowTiming& timing = rows.timing;
+  const int rpb = timing.rows_per_beat;
+  const double tpb = static_cast<double>(performance.tempo.ticks_per_beat());
+  const double beats = static_cast<double>(rows.rows) / rpb;
+  const double midi_seconds = performance.tempo.seconds(beats * tpb);
+  const double song_seconds = static_cast<double>(timing.row_ticks[rows.rows]) / timing.clock.hz;
+  report.midi_bpm = beats * 60.0 / midi_seconds;
+  report.song_bpm = beats * 60.0 / song_seconds;
+  report.tempo_error_percent = (report.song_bpm / report.midi_bpm - 1.0) * 100.0;
+  double drift = 0;
+  for (std::size_t r = 0; r <= rows.rows; ++r) {
+    const double ideal =
+        performance.tempo.seconds(static_cast<double>(r) * tpb / rpb) * timing.clock.hz;
+    drift = std::max(drift, std::abs(static_cast<double>(timing.row_ticks[r]) - ideal));
+  }
+  report.max_drift_ticks = drift;
+  report.rows_per_beat = rpb;
+  report.timer_tempo = timing.clock.timer;
+  report.timer_divider = timing.clock.divider;
+  report.clock_hz = timing.clock.hz;
+}
+
+}  // namespace
+
+ConversionReport arrangement_report(const Performance& performance, const Parts& parts,
+                                    const SongRows& rows, const Voices& voices,
+                                    const DrumHits& drums, const Cells& cells,
+                                    const PatternsAndOrders& patterns) {
+  ConversionReport report;
+  report.arranged = true;
+  report.channels = cells.channels;
+  report.channels[NOISE].dropped_row += drums.dropped;
+  report.notes = static_cast<std::int64_t>(parts.pitched.size());
+  report.drum_hits = static_cast<std::int64_t>(parts.drums.size());
+  report.dropped_voices = voices.dropped - voices.arpeggios;
+  report.arpeggios = voices.arpeggios;
+  std::int64_t drum_counts[DRUM_COUNT] = {};
+  for (const DrumHit& hit : drums.hits) ++drum_counts[static_cast<std::size_t>(hit.drum)];
+  for (std::size_t d = 0; d < DRUM_COUNT; ++d) {
+    if (drum_counts[d] > 0) {
+      report.drums.emplace_back(std::string(drum_name(static_cast<Drum>(d))), drum_counts[d]);
+    }
+  }
+  report.speed_changes = cells.speed_changes;
+  report.ticks_per_row = cells.start_speed;
+  report_tempo(report, performance, rows);
+  report.patterns = patterns.patterns.size();
+  report.orders = patterns.orders[0].size();
+  return report;
+}
+
+}  // namespace tessivar

@@ -1,0 +1,111 @@
+// The arranged conversion's stages, each run alone on what the stage before it would hand over.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "arranged/cells.h"
+#include "arranged/drums.h"
+#include "arranged/loudness.h"
+#include "arranged/parts.h"
+#include "arranged/patterns.h"
+#include "arranged/row_timing.h"
+#include "support/midi_builder.h"
+
+namespace tessivar {
+namespace {
+
+using songfile::Cell;
+using songfile::Effect;
+
+Performance performance_of(const midi::File& file) {
+  const std::string bytes = file.bytes();
+  return read_performance(midi::data(bytes), bytes.size());
+}
+
+// 64 rows at 4 a beat and 120 BPM on the vertical blank: 7 or 8 ticks a row.
+RowTiming steady_rows() {
+  return plan_rows(TempoMap(96, {}), 4, 64, DriverClock{});
+}
+
+TEST(PlaceDrums, KeepsTheMostImportantHitOfARowWhicheverComesFirst) {
+  midi::File file(96);
+  // Row 0: closed hi-hat then kick; row 4: kick then closed hi-hat, softly; row 8: a snare.
+  file.track()
+      .note_on(0, 42, 100, 9)
+      .note_on(0, 36, 100, 9)
+      .note_off(24, 42, 9)
+      .note_off(0, 36, 9)
+      .note_on(72, 36, 40, 9)
+      .note_on(0, 42, 40, 9)
+      .note_off(24, 36, 9)
+      .note_off(0, 42, 9)
+      .note_on(72, 38, 100, 9)
+      .note_off(24, 38, 9)
+      .note_on(0, 60, 100)
+      .note_off(24, 60);
+  const Performance performance = performance_of(file);
+  const Parts parts = split_parts(performance);
+  ASSERT_EQ(parts.drums.size(), 5u);
+  ASSERT_EQ(parts.pitched.size(), 1u);
+
+  const DrumHits drums =
+      place_drums(performance, parts.drums, steady_rows(), note_loudness(performance));
+  ASSERT_EQ(drums.hits.size(), 3u);
+  EXPECT_EQ(drums.dropped, 2);
+  EXPECT_EQ(drums.hits[0].row, 0u);
+  EXPECT_EQ(drums.hits[0].drum, Drum::kick);
+  EXPECT_FALSE(drums.hits[0].soft);
+  EXPECT_EQ(drums.hits[1].row, 4u);
+  EXPECT_EQ(drums.hits[1].drum, Drum::kick);
+  EXPECT_TRUE(drums.hits[1].soft);
+  EXPECT_EQ(drums.hits[2].drum, Drum::snare);
+}
+
+TEST(WriteSpeeds, TakesAFreeSlotNoiseFirstElseALateNoteGivesWay) {
+  // Rows of 6 ticks, but row 1 lasts 9: speed changes on rows 1 and 2.
+  RowTiming timing;
+  for (std::int64_t r = 0; r <= 64; ++r) timing.row_ticks.push_back(6 * r + (r >= 2 ? 3 : 0));
+  const std::int64_t speed = 6;
+  ASSERT_EQ(timing.speed(1), 9);
+
+  Cells cells;
+  for (auto& column : cells.columns) column.assign(timing.rows(), Cell{});
+  // Row 1: every channel holds an effect; Pulse 2's is a note delay. Row 2: only Noise holds one.
+  cells.columns[0][1] = {10, 1, Effect::note_cut, 3};
+  cells.columns[1][1] = {12, 1, Effect::note_delay, 2};
+  cells.columns[2][1] = {14, 1, Effect::note_cut, 4};
+  cells.columns[3][1] = {20, 1, Effect::note_cut, 1};
+  cells.columns[3][2] = {20, 1, Effect::note_cut, 1};
+  cells.channels[1].delayed = 1;
+
+  const Cells out = write_speeds(cells, timing);
+  EXPECT_EQ(out.start_speed, speed);
+  EXPECT_EQ(out.speed_changes, 2);
+  EXPECT_EQ(out.columns[1][1].effect, Effect::set_speed);
+  EXPECT_EQ(out.columns[1][1].param, speed + 3);
+  EXPECT_EQ(out.columns[1][1].note, 12);  // the note stays, on the row's first tick
+  EXPECT_EQ(out.channels[1].delayed, 0);
+  EXPECT_EQ(out.channels[1].moved, 1);
+  EXPECT_EQ(out.columns[2][2].effect, Effect::set_speed);  // Wave's free slot before Pulse 2's
+  EXPECT_EQ(out.columns[2][2].param, speed);
+}
+
+TEST(StorePatterns, StoresEachDistinctPatternOnceAndKeepsTheOrderListsEven) {
+  Columns columns;
+  for (auto& column : columns) column.assign(3 * songfile::ROWS_PER_PATTERN, Cell{});
+  columns[0][0].note = 30;                                   // Pulse 1: A, empty, empty
+  columns[1][songfile::ROWS_PER_PATTERN].note = 30;          // Pulse 2: empty, A, empty
+  columns[2][2 * songfile::ROWS_PER_PATTERN + 5].note = 40;  // Wave: empty, empty, B
+
+  const PatternsAndOrders stored = store_patterns(columns);
+  ASSERT_EQ(stored.patterns.size(), 3u);  // A, the empty one, B
+  EXPECT_EQ(stored.orders[0], (std::vector<std::int64_t>{1, 2, 2}));
+  EXPECT_EQ(stored.orders[1], (std::vector<std::int64_t>{2, 1, 2}));
+  EXPECT_EQ(stored.orders[2], (std::vector<std::int64_t>{2, 2, 3}));
+  EXPECT_EQ(stored.orders[3], (std::vector<std::int64_t>{2, 2, 2}));
+  EXPECT_EQ(stored.patterns[2][5].note, 40);
+}
+
+}  // namespace
+}  // namespace tessivar
