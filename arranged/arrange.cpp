@@ -16,6 +16,30 @@
 
 namespace tessivar {
 
+namespace {
+
+// The song: the texts and wave from the settings, the stages' instruments, clock and patterns.
+songfile::Module song_module(const ConversionSettings& cfg, const SoundChoices& sound,
+                             const Instruments& instruments, const RowTiming& timing,
+                             const Cells& cells, PatternsAndOrders patterns) {
+  songfile::Module module;
+  module.name = cfg.song_name;
+  module.artist = cfg.artist;
+  module.comment = cfg.comment;
+  module.waves[0] = sound.wave;
+  module.duty_instruments = instruments.duty;
+  module.wave_instruments = instruments.wave;
+  module.noise_instruments = instruments.noise;
+  module.timer_tempo = timing.clock.timer;
+  module.timer_divider = timing.clock.timer ? timing.clock.divider : 1;
+  module.ticks_per_row = cells.start_speed;
+  module.patterns = std::move(patterns.patterns);
+  module.orders = std::move(patterns.orders);
+  return module;
+}
+
+}  // namespace
+
 Arrangement arrange(const Performance& performance, const ConversionSettings& cfg) {
   if (performance.notes.empty()) throw Error("No notes found in MIDI file.");
   const SoundChoices sound = sound_choices(cfg);  // an unknown name fails before any work
@@ -36,19 +60,7 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
 
   Arrangement result;
   result.report = arrangement_report(performance, parts, rows, voices, drums, cells, patterns);
-  songfile::Module& module = result.module;
-  module.name = cfg.song_name;
-  module.artist = cfg.artist;
-  module.comment = cfg.comment;
-  module.waves[0] = sound.wave;
-  module.duty_instruments = instruments.duty;
-  module.wave_instruments = instruments.wave;
-  module.noise_instruments = instruments.noise;
-  module.timer_tempo = rows.timing.clock.timer;
-  module.timer_divider = rows.timing.clock.timer ? rows.timing.clock.divider : 1;
-  module.ticks_per_row = cells.start_speed;
-  module.patterns = std::move(patterns.patterns);
-  module.orders = std::move(patterns.orders);
+  result.module = song_module(cfg, sound, instruments, rows.timing, cells, std::move(patterns));
   return result;
 }
 
