@@ -24,6 +24,7 @@ namespace tessivar {
 class ArrangeSwitch;
 class ClickLabel;
 class ElidedLabel;
+class ExpandedPreview;
 class IntSpinBox;
 class Listener;
 class PianoRoll;
@@ -99,6 +100,10 @@ class App : public QWidget {
   void _about();
   // Plays the previewed song, or stops it.
   void _listen();
+  // Plays the previewed song from a point, as a click on the expanded preview's bar ruler does.
+  void _listen_from(double seconds);
+  // Opens the preview in a resizable window of its own.
+  void _expand_preview();
 
  signals:
   // The preview and the report line show the latest settings.
@@ -143,6 +148,7 @@ class App : public QWidget {
   void _show_bpm();
   void _schedule_preview();
   void _show_preview(const PreviewData& data);
+  void _fill_expanded();
   // Listen reads "Stop" while the song plays.
   void _show_listening(bool on);
   void _set_midi_file(const QString& path);
@@ -197,6 +203,7 @@ class App : public QWidget {
   Previewer* previewer_ = nullptr;
   std::shared_ptr<const PreviewData> preview_;  // the one shown, for Listen and the BPM label
   Listener* listener_ = nullptr;                // made at the first Listen
+  ExpandedPreview* expanded_ = nullptr;         // made at the first Expand
   QTimer* playhead_ = nullptr;
 };
 

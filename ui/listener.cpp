@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLibrary>
 #include <QMetaObject>
+#include <algorithm>
+#include <cstddef>
 
 #include "player/render.h"
 
@@ -46,15 +48,18 @@ bool Listener::available() {
   return output_ != nullptr && output_->available();
 }
 
-bool Listener::play_song(const songfile::Module& module) {
+bool Listener::play_song(const songfile::Module& module, double from_seconds) {
   stop();
   if (!available()) return false;
   if (renderer_.joinable()) renderer_.join();
   const std::uint64_t generation = ++generation_;
   rendering_ = true;
-  renderer_ = std::thread([this, generation, module] {
+  offset_ = std::max(0.0, from_seconds);
+  renderer_ = std::thread([this, generation, module, from = offset_] {
     const player::RenderOptions sound;
     std::vector<std::int16_t> pcm = player::render(module, sound);
+    const auto skip = std::min(pcm.size(), static_cast<std::size_t>(from * sound.sample_rate));
+    pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(skip));
     QMetaObject::invokeMethod(
         this,
         [this, generation, rate = sound.sample_rate, pcm = std::move(pcm)]() mutable {
@@ -93,7 +98,7 @@ void Listener::stop() {
 }
 
 double Listener::position() const {
-  return sounding_ && output_ != nullptr ? output_->position() : 0.0;
+  return sounding_ && output_ != nullptr ? offset_ + output_->position() : 0.0;
 }
 
 }  // namespace tessivar

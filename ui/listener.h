@@ -24,15 +24,15 @@ class Listener : public QObject {
   // False where the computer has no sound output (or the sound module is missing).
   bool available();
 
-  // Renders `module` as the Game Boy plays it off the window's thread, then plays it. False,
-  // with nothing started, where there is no sound output.
-  bool play_song(const songfile::Module& module);
+  // Renders `module` as the Game Boy plays it off the window's thread, then plays it from
+  // `from_seconds` on. False, with nothing started, where there is no sound output.
+  bool play_song(const songfile::Module& module, double from_seconds = 0.0);
   // Stops the sound, or the song still being rendered.
   void stop();
   // From play_song() until the sound has ended or been stopped.
   bool busy() const { return rendering_ || sounding_; }
   bool playing() const { return sounding_; }
-  // Seconds played.
+  // Seconds into the song.
   double position() const;
 
  signals:
@@ -52,6 +52,7 @@ class Listener : public QObject {
   std::uint64_t generation_ = 0;  // a render whose number is out of date is thrown away
   bool rendering_ = false;
   bool sounding_ = false;
+  double offset_ = 0.0;  // where in the song the sound started
 };
 
 }  // namespace tessivar

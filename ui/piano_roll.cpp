@@ -12,9 +12,6 @@ namespace tessivar {
 
 namespace {
 
-constexpr int DRUM_STRIP = 10;  // pixels under the pitches for noise and drums
-constexpr int MARGIN = 3;
-
 QColor channel_colour(int channel) {
   using namespace palette;
   switch (channel) {
@@ -68,6 +65,23 @@ void PianoRoll::set_notes(std::vector<RollNote> notes, double duration) {
   update_range();
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  emit view_changed();
+}
+
+void PianoRoll::set_zoom(double pixels_per_second, double row_pixels) {
+  const double middle_seconds = seconds_at(viewport()->width() / 2.0);
+  QScrollBar* vbar = verticalScrollBar();
+  const double middle_y =
+      (vbar->value() + viewport()->height() / 2.0) / std::max(1, content_height());
+  pixels_per_second_ = std::clamp(pixels_per_second, 2.0, 2000.0);
+  row_pixels_ = row_pixels <= 0 ? 0.0 : std::clamp(row_pixels, 2.0, 60.0);
+  setVerticalScrollBarPolicy(row_pixels_ > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(pixels_per_second_ / 2)));
+  update_range();
+  horizontalScrollBar()->setValue(x_of(middle_seconds) - viewport()->width() / 2);
+  vbar->setValue(static_cast<int>(middle_y * content_height() - viewport()->height() / 2.0));
+  viewport()->update();
+  emit view_changed();
 }
 
 void PianoRoll::set_playhead(double seconds) {
@@ -79,26 +93,87 @@ void PianoRoll::set_playhead(double seconds) {
     if (x < bar->value() || x > bar->value() + width - width / 8) bar->setValue(x - width / 8);
   }
   viewport()->update();
+  emit view_changed();
 }
 
 int PianoRoll::x_of(double seconds) const {
-  return static_cast<int>(std::lround(seconds * PIXELS_PER_SECOND));
+  return static_cast<int>(std::lround(seconds * pixels_per_second_));
+}
+
+double PianoRoll::x_at(double seconds) const {
+  return seconds * pixels_per_second_ - horizontalScrollBar()->value();
+}
+
+double PianoRoll::seconds_at(double x) const {
+  return (x + horizontalScrollBar()->value()) / pixels_per_second_;
+}
+
+double PianoRoll::visible_from() const {
+  return seconds_at(0);
+}
+
+double PianoRoll::visible_to() const {
+  return seconds_at(viewport()->width());
+}
+
+int PianoRoll::content_height() const {
+  if (row_pixels_ <= 0) return viewport()->height();
+  return static_cast<int>(std::ceil((high_ - low_ + 1) * row_pixels_)) + DRUM_STRIP + 3 * MARGIN;
+}
+
+double PianoRoll::row_height() const {
+  if (row_pixels_ > 0) return row_pixels_;
+  const int pitch_bottom = viewport()->height() - DRUM_STRIP - 2 * MARGIN;
+  return static_cast<double>(pitch_bottom - MARGIN) / (high_ - low_ + 1);
+}
+
+double PianoRoll::row_top(int pitch) const {
+  const int top = MARGIN - (row_pixels_ > 0 ? verticalScrollBar()->value() : 0);
+  return top + (high_ - pitch) * row_height();
+}
+
+double PianoRoll::drum_top() const {
+  if (row_pixels_ <= 0) return viewport()->height() - DRUM_STRIP - MARGIN;
+  return row_top(low_ - 1) + MARGIN;
 }
 
 void PianoRoll::update_range() {
   QScrollBar* bar = horizontalScrollBar();
   bar->setPageStep(viewport()->width());
   bar->setRange(0, std::max(0, x_of(duration_) - viewport()->width()));
+  QScrollBar* vbar = verticalScrollBar();
+  vbar->setPageStep(viewport()->height());
+  vbar->setSingleStep(std::max(1, static_cast<int>(row_pixels_ * 2)));
+  vbar->setRange(0, row_pixels_ > 0 ? std::max(0, content_height() - viewport()->height()) : 0);
 }
 
 void PianoRoll::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   update_range();
+  emit view_changed();
+}
+
+void PianoRoll::scrollContentsBy(int, int) {
+  viewport()->update();
+  emit view_changed();
 }
 
 void PianoRoll::wheelEvent(QWheelEvent* event) {
-  // Either wheel direction scrolls through time: there is nothing to scroll vertically.
   const QPoint delta = event->angleDelta();
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int steps = delta.y() != 0 ? delta.y() : delta.x();
+    if (steps != 0) emit zoom_requested(std::pow(1.25, steps / 120.0));
+    event->accept();
+    return;
+  }
+  // With pitches to scroll through, the vertical wheel does that; otherwise either wheel
+  // direction scrolls through time.
+  if (row_pixels_ > 0 && delta.x() == 0 && !(event->modifiers() & Qt::ShiftModifier)) {
+    QScrollBar* vbar = verticalScrollBar();
+    vbar->setValue(vbar->value() - delta.y() * vbar->singleStep() / 120);
+    event->accept();
+    return;
+  }
   const int steps = delta.x() != 0 ? delta.x() : delta.y();
   QScrollBar* bar = horizontalScrollBar();
   bar->setValue(bar->value() - steps * bar->singleStep() / 120);
@@ -112,11 +187,9 @@ void PianoRoll::paintEvent(QPaintEvent*) {
   const int left = horizontalScrollBar()->value();
   const int width = viewport()->width();
   const int height = viewport()->height();
-  const int pitch_top = MARGIN;
-  const int pitch_bottom = height - DRUM_STRIP - 2 * MARGIN;
-  const double row_h = static_cast<double>(pitch_bottom - pitch_top) / (high_ - low_ + 1);
-  const double from = left / PIXELS_PER_SECOND;
-  const double to = (left + width) / PIXELS_PER_SECOND;
+  const double row_h = row_height();
+  const double from = left / pixels_per_second_;
+  const double to = (left + width) / pixels_per_second_;
 
   // Dropped notes first, so that the song's notes are drawn over them.
   for (const bool song : {false, true}) {
@@ -127,11 +200,11 @@ void PianoRoll::paintEvent(QPaintEvent*) {
       int y = 0;
       int h = 0;
       if (n.drum) {
-        y = height - DRUM_STRIP - MARGIN;
+        y = static_cast<int>(drum_top());
         h = DRUM_STRIP;
       } else {
-        y = pitch_top + static_cast<int>((high_ - n.pitch) * row_h);
-        h = std::max(2, static_cast<int>(row_h));
+        y = static_cast<int>(row_top(n.pitch));
+        h = std::max(2, static_cast<int>(row_h) - (row_pixels_ >= 6 ? 1 : 0));
       }
       p.fillRect(x0, y, x1 - x0, h, channel_colour(n.channel));
     }

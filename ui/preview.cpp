@@ -17,6 +17,7 @@
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
 #include "ui/builders.h"
+#include "ui/expanded_preview.h"
 #include "ui/listener.h"
 #include "ui/piano_roll.h"
 #include "ui/platform.h"
@@ -40,13 +41,26 @@ QWidget* App::_build_preview() {
   ui::paint(lbl_report, FG2, BG2);
   lbl_report->setFont(theme::segoe(8));
   column->addSpacing(4);
-  column->addWidget(lbl_report);
+  auto* report_row = new QHBoxLayout;
+  report_row->setSpacing(0);
+  report_row->addWidget(lbl_report, 1);
+  report_row->addSpacing(8);
+  QPushButton* expand = ui::button(QStringLiteral("E&xpand"), theme::KIND_SMALL);
+  expand->setObjectName(QStringLiteral("expand"));
+  expand->setAccessibleName(QStringLiteral("Expand preview"));
+  expand->setToolTip(
+      QStringLiteral("The piano roll in a window of its own, with rulers and zoom"));
+  expand->setMinimumWidth(0);
+  connect(expand, &QPushButton::clicked, this, &App::_expand_preview);
+  report_row->addWidget(expand, 0, Qt::AlignVCenter);
+  column->addLayout(report_row);
 
   // Only built once the window is up and a file is chosen: start-up stays as quick as it was.
   previewer_ = new Previewer(this);
   connect(previewer_, &Previewer::ready, this, &App::_show_preview);
   connect(previewer_, &Previewer::cleared, this, [this] {
     preview_roll->set_notes({}, 0.0);
+    if (expanded_ != nullptr) expanded_->show_preview({}, 0.0, {});
     preview_.reset();
   });
   return frame;
@@ -123,8 +137,31 @@ void App::_show_preview(const PreviewData& shown) {
   } else {
     preview_roll->set_notes({}, 0.0);
   }
+  if (expanded_ != nullptr) _fill_expanded();
   _show_bpm();
   emit preview_shown();
+}
+
+void App::_expand_preview() {
+  if (expanded_ == nullptr) {
+    expanded_ = new ExpandedPreview(this);
+    connect(expanded_, &ExpandedPreview::listen_from, this, &App::_listen_from);
+    _fill_expanded();
+  }
+  expanded_->show();
+  expanded_->raise();
+  expanded_->activateWindow();
+}
+
+void App::_fill_expanded() {
+  if (preview_ && preview_->ok) {
+    expanded_->show_preview(preview_->notes, preview_->duration, preview_->bars);
+  } else {
+    expanded_->show_preview({}, 0.0, {});
+  }
+  const QString file = QFileInfo(split_midi_paths(midi_path->text()).value(0)).fileName();
+  expanded_->setWindowTitle(file.isEmpty() ? QStringLiteral("Tessivar — Preview")
+                                           : QStringLiteral("Tessivar — Preview of ") + file);
 }
 
 void App::_listen() {
@@ -132,16 +169,23 @@ void App::_listen() {
     listener_->stop();
     return;
   }
+  _listen_from(0.0);
+}
+
+void App::_listen_from(double seconds) {
   if (listener_ == nullptr) {
     listener_ = new Listener(this);
     playhead_ = new QTimer(this);
     playhead_->setInterval(40);
     connect(playhead_, &QTimer::timeout, this, [this] {
-      if (listener_->playing()) preview_roll->set_playhead(listener_->position());
+      if (!listener_->playing()) return;
+      preview_roll->set_playhead(listener_->position());
+      if (expanded_ != nullptr) expanded_->set_playhead(listener_->position());
     });
     connect(listener_, &Listener::stopped, this, [this] {
       playhead_->stop();
       preview_roll->set_playhead(-1.0);
+      if (expanded_ != nullptr) expanded_->set_playhead(-1.0);
       _show_listening(false);
     });
     connect(listener_, &Listener::failed, this,
@@ -149,7 +193,7 @@ void App::_listen() {
   }
   _show_listening(false);
   if (!preview_ || !preview_->ok) return;
-  if (!listener_->play_song(preview_->module)) {
+  if (!listener_->play_song(preview_->module, seconds)) {
     lbl_report->setText(
         QStringLiteral("No sound output on this computer: nothing to listen with."));
     return;

@@ -97,16 +97,17 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     const double per_tick = performance.ticks_per_beat > 0
                                 ? 4.0 * row / static_cast<double>(performance.ticks_per_beat)
                                 : 0.0;
+    const auto song_seconds = [&](std::int64_t tick) {
+      return cfg.arrange ? performance.seconds(tick) : static_cast<double>(tick) * per_tick;
+    };
     const auto song_time = [&](const PerformedNote& m) {
-      if (cfg.arrange) {
-        return std::pair<double, double>(performance.seconds(m.start_tick),
-                                         performance.seconds(m.end_tick));
-      }
-      return std::pair<double, double>(static_cast<double>(m.start_tick) * per_tick,
-                                       static_cast<double>(m.end_tick) * per_tick);
+      return std::pair<double, double>(song_seconds(m.start_tick), song_seconds(m.end_tick));
     };
     add_dropped(data.notes, song.notes, performance, song_time, std::max(row, 0.03));
     data.duration = song.duration;
+    // The file's time signatures are not read yet: bars of four beats.
+    const std::vector<MeterMark> meters;
+    data.bars = bar_lines(performance.ticks_per_beat, meters, song.duration, song_seconds);
     data.report = report_label(conversion.report, cfg) + " \u00b7 " +
                   size_label(conversion.report.size);
     data.midi_bpm = conversion.report.midi_bpm;

@@ -4,6 +4,8 @@
 // played as the Game Boy plays it, over the file's notes that the song does not keep. No Qt, so
 // that it runs on a worker thread and in the benchmark.
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,12 +18,33 @@
 
 namespace tessivar {
 
+// A bar line or a beat of the file, on the song's clock.
+struct BarLine {
+  double seconds = 0.0;
+  int bar = 1;        // counted from 1
+  bool beat = false;  // a beat within the bar rather than the bar line itself
+};
+
+// A time signature from `tick` on: bars of `numerator` notes of 1/`denominator`.
+struct MeterMark {
+  std::int64_t tick = 0;
+  int numerator = 4;
+  int denominator = 4;
+};
+
+// The bar lines and beats from tick 0 until `end_seconds`, through `meters` (sorted by tick; 4/4
+// before the first), each placed by `seconds_at(tick)`.
+template <typename SecondsAt>
+std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<MeterMark>& meters,
+                               double end_seconds, SecondsAt seconds_at);
+
 struct PreviewData {
   bool ok = false;        // false: the file could not be converted; `report` says why
   std::string report;     // one line
   double midi_bpm = 0.0;  // the file's tempo
   std::vector<RollNote> notes;
   double duration = 0.0;  // seconds, the song's
+  std::vector<BarLine> bars;
   songfile::Module module;
 };
 
@@ -41,5 +64,31 @@ std::string size_label(const songfile::ExportSize& size);
 
 // Never throws: a conversion error becomes the report line.
 PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg);
+
+template <typename SecondsAt>
+std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<MeterMark>& meters,
+                               double end_seconds, SecondsAt seconds_at) {
+  std::vector<BarLine> lines;
+  if (ticks_per_beat <= 0) return lines;
+  MeterMark meter;
+  std::size_t next = 0;
+  std::int64_t tick = 0;
+  // A bound on the lines, whatever the file says: a bar of at least one tick.
+  for (int bar = 1; lines.size() < 100000; ++bar) {
+    // A change of meter takes effect at the first bar line on or after it.
+    while (next < meters.size() && meters[next].tick <= tick) meter = meters[next++];
+    const std::int64_t beat_ticks =
+        std::max<std::int64_t>(1, ticks_per_beat * 4 / std::max(1, meter.denominator));
+    const int beats = std::max(1, meter.numerator);
+    const double start = seconds_at(tick);
+    if (start > end_seconds) break;
+    lines.push_back({start, bar, false});
+    for (int b = 1; b < beats; ++b) {
+      lines.push_back({seconds_at(tick + b * beat_ticks), bar, true});
+    }
+    tick += beats * beat_ticks;
+  }
+  return lines;
+}
 
 }  // namespace tessivar

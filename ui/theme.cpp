@@ -101,6 +101,7 @@ QPushButton[kind="run"] {
 }
 QPushButton[kind="run"]:hover { background: @RUN_HOVER; }
 QPushButton[kind="accent"]:focus, QPushButton[kind="run"]:focus { border: 1px solid @FG; }
+QPushButton[kind="small"] { padding: 0px 8px; font: 8pt "Segoe UI"; }
 
 QScrollBar { background: @BG2; border: 1px solid @SEP; }
 QScrollBar::handle { background: @BTN; border: 1px solid @SEP; }

@@ -52,6 +52,7 @@ inline constexpr char KIND_FRAME[] = "frame";    // themed frame
 inline constexpr char KIND_ACCENT[] = "accent";  // header "About" button
 inline constexpr char KIND_RUN[] = "run";        // Convert button
 inline constexpr char KIND_SEP[] = "separator";  // horizontal separator
+inline constexpr char KIND_SMALL[] = "small";    // a button in a line of text (Expand)
 
 // Resource paths of the arrow images the style sheet draws on spin and choice boxes.
 inline constexpr char ARROW_UP[] = ":/tessivar/arrow-up.png";

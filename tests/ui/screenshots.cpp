@@ -69,6 +69,12 @@ int main(int argc, char** argv) {
     window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
     QApplication::processEvents();
     if (!save(&window, out, "main-window-arranged.png")) return 1;
+    window.findChild<QPushButton*>(QStringLiteral("expand"))->click();
+    auto* expanded = window.findChild<QWidget*>(QStringLiteral("expanded_preview"));
+    if (expanded == nullptr || !QTest::qWaitForWindowExposed(expanded)) return 1;
+    QApplication::processEvents();
+    if (!save(expanded, out, "expanded-preview.png")) return 1;
+    expanded->close();
   }
 
   window.findChild<QPushButton*>(QStringLiteral("about"))->click();

@@ -1,0 +1,145 @@
+// The expanded preview: its own resizable window with rulers of a real file, zoom, the legend,
+// and a click on the bar ruler that listens from there.
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include "gui_support.h"
+#include "ui/expanded_preview.h"
+#include "ui/listener.h"
+#include "ui/piano_roll.h"
+
+namespace tessivar {
+namespace {
+
+using testing::WindowTest;
+
+// A real piece when the collection is there (TESSIVAR_MIDI_DIR); the seed corpus's chords
+// otherwise.
+QString real_piece() {
+  const QByteArray dir = qgetenv("TESSIVAR_MIDI_DIR");
+  if (!dir.isEmpty()) {
+    const QString file =
+        QString::fromLocal8Bit(dir) + QStringLiteral("/tonejs__TheEntertainer.mid");
+    if (QFileInfo(file).isFile()) return file;
+  }
+  return QStringLiteral(TESSIVAR_SOURCE_DIR "/fuzz/corpus/format1-tempo-and-chords.mid");
+}
+
+class Expanded : public WindowTest {
+ protected:
+  ExpandedPreview* open_expanded() {
+    QSignalSpy shown(window_.get(), &App::preview_shown);
+    window_->open_midi_file(real_piece());
+    if (!shown.wait(10000)) return nullptr;
+    QTest::mouseClick(find<QPushButton>("expand"), Qt::LeftButton);
+    auto* expanded = window_->findChild<ExpandedPreview*>(QStringLiteral("expanded_preview"));
+    if (expanded == nullptr || !QTest::qWaitForWindowExposed(expanded)) return nullptr;
+    QApplication::processEvents();
+    return expanded;
+  }
+};
+
+TEST_F(Expanded, OpensAResizableWindowWithRulersOfTheFileAndALegend) {
+  EXPECT_EQ(find<QPushButton>("expand")->accessibleName(), QStringLiteral("Expand preview"));
+  ExpandedPreview* expanded = open_expanded();
+  ASSERT_NE(expanded, nullptr);
+  EXPECT_TRUE(expanded->isWindow());
+  EXPECT_NE(expanded->minimumSize(), expanded->maximumSize());
+  const QSize before = expanded->size();
+  expanded->resize(before + QSize(200, 100));
+  QApplication::processEvents();
+  EXPECT_EQ(expanded->size(), before + QSize(200, 100));
+
+  auto* roll = expanded->roll();
+  EXPECT_EQ(roll->notes().size(), find<PianoRoll>("preview")->notes().size());
+  EXPECT_FALSE(roll->notes().empty());
+
+  auto* pitches = expanded->findChild<PitchRuler*>();
+  auto* bars = expanded->findChild<TimeRuler*>();
+  pitches->repaint();
+  bars->repaint();
+  EXPECT_TRUE(pitches->labelled_pitches().contains(QStringLiteral("C4")))
+      << pitches->labelled_pitches().join(QLatin1Char(' ')).toStdString();
+  ASSERT_GE(bars->labelled_bars().size(), 2u);
+  EXPECT_EQ(bars->labelled_bars().front(), 1);
+  EXPECT_EQ(bars->labelled_bars()[1], 2);
+
+  // The legend names the four channels and the dropped notes, each beside its colour.
+  for (const char* name : {"Pulse 1", "Pulse 2", "Wave", "Noise", "Dropped"}) {
+    SCOPED_TRACE(name);
+    auto* label = expanded->findChild<QLabel*>(QStringLiteral("legend_") + QLatin1String(name));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QLatin1String(name));
+  }
+
+  const struct {
+    int pitch;
+    const char* name;
+  } names[] = {{60, "C4"}, {69, "A4"}, {42, "F#2"}, {0, "C-1"}, {127, "G9"}};
+  for (const auto& n : names) EXPECT_EQ(PitchRuler::note_name(n.pitch), QLatin1String(n.name));
+}
+
+TEST_F(Expanded, ZoomChangesTheVisibleSpanInTimeAndPitch) {
+  ExpandedPreview* expanded = open_expanded();
+  ASSERT_NE(expanded, nullptr);
+  auto* roll = expanded->roll();
+  const auto span = [roll] { return roll->visible_to() - roll->visible_from(); };
+  const double wide = span();
+  QTest::mouseClick(expanded->findChild<QPushButton*>(QStringLiteral("zoom_time_in")),
+                    Qt::LeftButton);
+  EXPECT_NEAR(span(), wide / 1.5, 0.05);
+  QTest::mouseClick(expanded->findChild<QPushButton*>(QStringLiteral("zoom_time_out")),
+                    Qt::LeftButton);
+  QTest::mouseClick(expanded->findChild<QPushButton*>(QStringLiteral("zoom_time_out")),
+                    Qt::LeftButton);
+  EXPECT_NEAR(span(), wide * 1.5, 0.05);
+
+  // Ctrl with the wheel zooms time too; the wheel alone does not.
+  const double before = span();
+  const QPointF at(roll->viewport()->width() / 2.0, roll->viewport()->height() / 2.0);
+  QWheelEvent ctrl(at, roll->viewport()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                   Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(roll->viewport(), &ctrl);
+  EXPECT_NEAR(span(), before / 1.25, 0.05);
+  QWheelEvent plain(at, roll->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(roll->viewport(), &plain);
+  EXPECT_NEAR(span(), before / 1.25, 0.05);
+
+  const double rows = roll->row_pixels();
+  QTest::mouseClick(expanded->findChild<QPushButton*>(QStringLiteral("zoom_pitch_in")),
+                    Qt::LeftButton);
+  EXPECT_NEAR(roll->row_pixels(), rows * 1.5, 0.01);
+  for (const char* name : {"zoom_time_in", "zoom_time_out", "zoom_pitch_in", "zoom_pitch_out"}) {
+    EXPECT_FALSE(
+        expanded->findChild<QPushButton*>(QLatin1String(name))->accessibleName().isEmpty());
+  }
+}
+
+TEST_F(Expanded, AClickOnTheBarRulerListensFromThereWithThePlayheadInBothRolls) {
+  ExpandedPreview* expanded = open_expanded();
+  ASSERT_NE(expanded, nullptr);
+  auto* bars = expanded->findChild<TimeRuler*>();
+  QSignalSpy asked(expanded, &ExpandedPreview::listen_from);
+  const int x = bars->width() / 2;
+  QTest::mouseClick(bars, Qt::LeftButton, {}, QPoint(x, bars->height() / 2));
+  ASSERT_EQ(asked.size(), 1);
+  const double from = asked.front().front().toDouble();
+  EXPECT_NEAR(from, expanded->roll()->seconds_at(x), 0.01);
+  EXPECT_GT(from, 0.5);
+
+  if (!Listener().available()) GTEST_SKIP() << "no sound output (a null sink will do)";
+  auto* listen = find<QPushButton>("listen");
+  EXPECT_EQ(listen->accessibleName(), QStringLiteral("Stop"));
+  QTRY_VERIFY_WITH_TIMEOUT(expanded->roll()->playhead() >= from, 5000);
+  EXPECT_NEAR(find<PianoRoll>("preview")->playhead(), expanded->roll()->playhead(), 0.2);
+  QTest::mouseClick(listen, Qt::LeftButton);
+  EXPECT_LT(expanded->roll()->playhead(), 0.0);
+  EXPECT_EQ(listen->accessibleName(), QStringLiteral("Listen"));
+}
+
+}  // namespace
+}  // namespace tessivar
