@@ -105,9 +105,8 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     };
     add_dropped(data.notes, song.notes, performance, song_time, std::max(row, 0.03));
     data.duration = song.duration;
-    // The file's time signatures are not read yet: bars of four beats.
-    const std::vector<MeterMark> meters;
-    data.bars = bar_lines(performance.ticks_per_beat, meters, song.duration, song_seconds);
+    data.bars =
+        bar_lines(performance.ticks_per_beat, performance.meters, song.duration, song_seconds);
     data.report = report_label(conversion.report, cfg) + " \u00b7 " +
                   size_label(conversion.report.size);
     data.midi_bpm = conversion.report.midi_bpm;

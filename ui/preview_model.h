@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/performance.h"
 #include "report/report.h"
 #include "settings/settings.h"
 #include "songfile/export_size.h"
@@ -25,17 +26,10 @@ struct BarLine {
   bool beat = false;  // a beat within the bar rather than the bar line itself
 };
 
-// A time signature from `tick` on: bars of `numerator` notes of 1/`denominator`.
-struct MeterMark {
-  std::int64_t tick = 0;
-  int numerator = 4;
-  int denominator = 4;
-};
-
-// The bar lines and beats from tick 0 until `end_seconds`, through `meters` (sorted by tick; 4/4
-// before the first), each placed by `seconds_at(tick)`.
+// The bar lines and beats from tick 0 until `end_seconds`, through the file's time signatures
+// (sorted by tick; 4/4 before the first), each placed by `seconds_at(tick)`.
 template <typename SecondsAt>
-std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<MeterMark>& meters,
+std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<Meter>& meters,
                                double end_seconds, SecondsAt seconds_at);
 
 struct PreviewData {
@@ -66,11 +60,11 @@ std::string size_label(const songfile::ExportSize& size);
 PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg);
 
 template <typename SecondsAt>
-std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<MeterMark>& meters,
+std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<Meter>& meters,
                                double end_seconds, SecondsAt seconds_at) {
   std::vector<BarLine> lines;
   if (ticks_per_beat <= 0) return lines;
-  MeterMark meter;
+  Meter meter;
   std::size_t next = 0;
   std::int64_t tick = 0;
   // A bound on the lines, whatever the file says: a bar of at least one tick.

@@ -28,6 +28,40 @@ QString real_piece() {
   return QStringLiteral(TESSIVAR_SOURCE_DIR "/fuzz/corpus/format1-tempo-and-chords.mid");
 }
 
+TEST(BarLines, FollowTheTimeSignaturesFromTheBarLineOnOrAfterEach) {
+  // Four ticks a beat, a tick a second: 3/4 from the start, 6/8 from tick 10 (inside bar 1, so
+  // from bar 2 at tick 12), no meter given before the first means 4/4.
+  const auto at = [](std::int64_t tick) { return static_cast<double>(tick); };
+  const struct {
+    const char* name;
+    std::vector<Meter> meters;
+    std::vector<double> bars;  // seconds of the bar lines
+    int beats_in_first;
+  } cases[] = {
+      {"none: 4/4", {}, {0, 16, 32}, 3},
+      {"3/4 then 6/8", {{0, 3, 4}, {10, 6, 8}}, {0, 12, 24}, 2},
+      {"2/2", {{0, 2, 2}}, {0, 16, 32}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<BarLine> lines = bar_lines(4, c.meters, 32.0, at);
+    std::vector<double> bars;
+    int beats_in_first = 0;
+    for (const BarLine& line : lines) {
+      if (!line.beat) bars.push_back(line.seconds);
+      if (line.beat && line.bar == 1) ++beats_in_first;
+    }
+    EXPECT_EQ(bars, c.bars);
+    EXPECT_EQ(beats_in_first, c.beats_in_first);
+    EXPECT_EQ(lines.back().bar, static_cast<int>(c.bars.size()));
+  }
+  // 6/8 beats are eighths: two ticks apart.
+  const std::vector<BarLine> lines = bar_lines(4, {{0, 6, 8}}, 11.0, at);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1].seconds, 2.0);
+  EXPECT_TRUE(bar_lines(0, {}, 10.0, at).empty());
+}
+
 class Expanded : public WindowTest {
  protected:
   ExpandedPreview* open_expanded() {
