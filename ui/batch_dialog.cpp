@@ -44,7 +44,7 @@ BatchDialog::BatchDialog(QStringList inputs, ConvertOne convert_one, QWidget* pa
   log_->setObjectName(QStringLiteral("batch_summary"));
   log_->setAccessibleName(QStringLiteral("Summary"));
   log_->setReadOnly(true);
-  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   log_->setMinimumSize(520, 180);
   column->addWidget(log_, 1);
   column->addSpacing(10);

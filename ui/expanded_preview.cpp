@@ -25,7 +25,7 @@ namespace {
 
 constexpr double ZOOM_STEP = 1.5;
 constexpr double START_PIXELS_PER_SECOND = 96.0;
-constexpr double START_ROW_PIXELS = 10.0;
+constexpr double START_ROW_PIXELS = 12.0;
 
 bool black_key(int pitch) {
   switch (((pitch % 12) + 12) % 12) {
@@ -114,7 +114,7 @@ void PitchRuler::paintEvent(QPaintEvent*) {
   const QFontMetrics fm(font());
   const double row = roll_->row_height();
   // Every name where a row is tall enough for one, else the C of each octave.
-  const bool every = row >= fm.height() - 2;
+  const bool every = row >= fm.height() - 3;
   labelled_.clear();
   for (int pitch = roll_->high_pitch(); pitch >= roll_->low_pitch(); --pitch) {
     const double top = roll_->row_top(pitch);

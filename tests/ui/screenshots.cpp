@@ -75,6 +75,18 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (!save(expanded, out, "expanded-preview.png")) return 1;
     expanded->close();
+
+    // Several files: the same one twice, so that the summary shows a song and a refusal.
+    QSignalSpy several(&window, &tessivar::App::several_done);
+    const QString midi = QString::fromLocal8Bit(argv[2]);
+    window.open_midi_files({midi, midi});
+    window.findChild<QPushButton*>(QStringLiteral("run"))->click();
+    if (!several.wait(20000)) return 1;
+    auto* batch = window.findChild<QWidget*>(QStringLiteral("batch_dialog"));
+    if (batch == nullptr) return 1;
+    QApplication::processEvents();
+    if (!save(batch, out, "several-files.png")) return 1;
+    batch->close();
   }
 
   window.findChild<QPushButton*>(QStringLiteral("about"))->click();
