@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <tuple>
 
 #include "base/error.h"
 #include "settings/choices.h"
@@ -88,9 +89,33 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   auto* arrange = app.add_flag("--arrange", job.settings.arrange,
                                "Arrange: follow the tempo map, cut notes where they end, drums on "
                                "Noise, velocities as volumes, voices instead of pitch bands");
-  app.add_flag("--timer-tempo", job.settings.timer_tempo,
-               "With --arrange: timer ticks for an exact tempo instead of the vertical blank")
-      ->needs(arrange);
+  std::string tempo;
+  auto* tempo_option =
+      app.add_option("--tempo", tempo,
+                     "With --arrange: exact (speeds that alternate to follow the tempo on the "
+                     "vertical blank) or timer (the timer's ticks); default: exact")
+          ->check(CLI::IsMember({"exact", "timer"}))
+          ->type_name("MODE")
+          ->needs(arrange);
+  app.add_flag("--timer-tempo", job.settings.timer_tempo, "With --arrange: the same as --tempo timer")
+      ->needs(arrange)
+      ->excludes(tempo_option);
+  std::string loop_start;
+  auto* loop_option =
+      app.add_option("--loop-start", loop_start,
+                     "With --arrange: the bar (from 1) the song's end jumps back to; default: "
+                     "where the file marks its loop, else the start")
+          ->type_name("BAR")
+          ->needs(arrange);
+  app.add_flag("--once", job.settings.once,
+               "With --arrange: end on a silent pattern instead of looping, for a jingle")
+      ->needs(arrange)
+      ->excludes(loop_option);
+  std::string until;
+  auto* until_option =
+      app.add_option("--until", until, "With --arrange: end the song with this bar (from 1)")
+          ->type_name("BAR")
+          ->needs(arrange);
   app.add_flag("--arpeggio", job.settings.arpeggio,
                "With --arrange: chord notes beyond three voices as 0xy arpeggios")
       ->needs(arrange);
@@ -118,6 +143,17 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
         throw Error(std::string(option.flag) + ": " + e.what());
       }
     }
+    for (auto [option, text, field] :
+         {std::tuple{loop_option, &loop_start, &job.settings.loop_start_bar},
+          std::tuple{until_option, &until, &job.settings.until_bar}}) {
+      if (option->count() == 0) continue;
+      try {
+        *field = read_int(*text);
+      } catch (const Error& e) {
+        throw Error(option->get_name() + ": " + e.what());
+      }
+      if (*field < 1) throw Error(option->get_name() + ": bars count from 1");
+    }
     check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
     duty_code(job.settings.p1_duty);
     duty_code(job.settings.p2_duty);
@@ -127,6 +163,7 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     err << "tessivar-convert: " << e.what() << "\n";
     return 2;
   }
+  if (tempo == "timer") job.settings.timer_tempo = true;
   if (!output.empty()) job.output = output;
   if (name_option->count() > 0) job.name = name;
   if (wav_option->count() > 0) job.wav = wav;

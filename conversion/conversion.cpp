@@ -6,6 +6,7 @@
 #include "arranged/arrange.h"
 #include "arranged/drums.h"
 #include "arranged/row_timing.h"
+#include "arranged/sections.h"
 #include "base/rounding.h"
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
@@ -17,7 +18,9 @@ namespace tessivar {
 Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg) {
   Conversion result;
   if (cfg.arrange) {
-    Arrangement arrangement = arrange(read_performance(data, size), cfg);
+    const Performance performance = read_performance(data, size);
+    Arrangement arrangement = arrange(performance, cfg);
+    lay_out_on_bars(arrangement, performance, cfg);
     result.module = std::move(arrangement.module);
     result.report = std::move(arrangement.report);
     result.report.size = songfile::export_size(result.module);
@@ -103,7 +106,7 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
 void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
              const ConversionSettings& cfg) {
   if (cfg.arrange) {
-    songfile::write_module(uge_path, arrange(read_performance(midi_path), cfg).module);
+    songfile::write_module(uge_path, convert_midi(midi_path, cfg).module);
     return;
   }
   songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));

@@ -25,11 +25,15 @@ struct ConversionSettings {
   std::int64_t p2_volume = 15;
   std::string waveform = "Sine";
   std::string wave_level = "100%";
-  // The arranged conversion (arrange.h) instead of the plain one; the plain one ignores the two
-  // after it.
+  // The arranged conversion (arrange.h) instead of the plain one; the plain one ignores the
+  // fields after it.
   bool arrange = false;
   bool timer_tempo = false;  // timer ticks for an exact clock, rather than the vertical blank
-  bool arpeggio = false;     // chord notes beyond three voices as 0xy arpeggios
+  bool arpeggio = false;  // chord notes beyond three voices as 0xy arpeggios
+  // Loops: by default the song goes back to its start, or where the file marks its loop.
+  std::int64_t loop_start_bar = 0;  // from 1: the bar the loop goes back to; 0 as the file says
+  bool once = false;                // end on silence instead, for a jingle
+  std::int64_t until_bar = 0;       // from 1: the last bar kept; 0 keeps every bar
 };
 
 // The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from

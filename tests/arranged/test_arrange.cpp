@@ -119,7 +119,8 @@ TEST(Arrange, CutsANoteWhereItEndsBeforeTheNextAndDelaysOnsetsBetweenRows) {
       }
     }
   }
-  EXPECT_GE(cuts, 3);
+  // The last note ends with the song, on the bar line: no cut needed there.
+  EXPECT_GE(cuts, 2);
   EXPECT_EQ(delays, 1);
 }
 

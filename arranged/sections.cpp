@@ -1,0 +1,307 @@
+#include "arranged/sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace tessivar {
+
+namespace {
+
+using songfile::Cell;
+using songfile::Effect;
+using songfile::Pattern;
+
+constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
+constexpr std::size_t NOISE = 3;
+
+// Channels of one kind share patterns: the pulse channels, the wave channel, the noise channel.
+std::size_t kind_of(std::size_t channel) {
+  return channel < 2 ? 0 : channel - 1;
+}
+
+bool has_effect(const Cell& cell) {
+  return cell.effect != Effect::arpeggio || cell.param != 0;
+}
+
+// A section's cells on one channel, with its kind and length: the key identical patterns share.
+std::string section_key(const std::vector<Cell>& column, std::size_t kind, std::size_t start,
+                        std::size_t end) {
+  std::string key;
+  key.reserve(2 + 4 * (end - start));
+  // A section that loads no instrument may serve any kind.
+  const bool plays = std::any_of(column.begin() + static_cast<std::ptrdiff_t>(start),
+                                 column.begin() + static_cast<std::ptrdiff_t>(end),
+                                 [](const Cell& cell) { return cell.instrument != 0; });
+  key += static_cast<char>(plays ? kind : 255);
+  key += static_cast<char>(end - start);
+  for (std::size_t r = start; r < end; ++r) {
+    const Cell& cell = column[r];
+    key += static_cast<char>(cell.note);
+    key += static_cast<char>(cell.instrument);
+    key += static_cast<char>(cell.effect);
+    key += static_cast<char>(cell.param);
+  }
+  return key;
+}
+
+std::size_t section_end(const std::vector<std::size_t>& starts, std::size_t k, std::size_t rows) {
+  return k + 1 < starts.size() ? starts[k + 1] : rows;
+}
+
+// Bytes the export needs for these sections' patterns and order entries.
+std::size_t cost(const Columns& columns, const std::vector<std::size_t>& starts,
+                 std::size_t rows) {
+  std::map<std::string, int> seen;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t end = section_end(starts, k, rows);
+    for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+      seen.emplace(section_key(columns[c], kind_of(c), starts[k], end), 0);
+    }
+  }
+  return 3 * ROWS * seen.size() + 2 * songfile::CHANNEL_COUNT * starts.size();
+}
+
+// A free effect slot in `row`: an empty one first, the noise channel's before the wave's and the
+// pulses'; else the least harmful effect gives way.
+std::size_t free_slot(const Columns& columns, std::size_t row) {
+  static constexpr std::size_t PREFERENCE[] = {NOISE, 2, 1, 0};
+  for (const std::size_t c : PREFERENCE) {
+    if (!has_effect(columns[c][row])) return c;
+  }
+  for (const Effect effect : {Effect::note_delay, Effect::note_cut, Effect::arpeggio}) {
+    for (const std::size_t c : PREFERENCE) {
+      if (columns[c][row].effect == effect) return c;
+    }
+  }
+  return NOISE;
+}
+
+}  // namespace
+
+std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t ticks_per_beat,
+                                  int rows_per_beat, std::size_t rows) {
+  std::vector<std::size_t> bars;
+  const double rows_per_tick =
+      static_cast<double>(rows_per_beat) / static_cast<double>(std::max<std::int64_t>(1, ticks_per_beat));
+  const auto row_of = [&](double tick) {
+    return static_cast<std::size_t>(std::llround(tick * rows_per_tick));
+  };
+  std::vector<Meter> in_force = meters;
+  if (in_force.empty() || in_force.front().tick > 0) in_force.insert(in_force.begin(), Meter{});
+  for (std::size_t i = 0; i < in_force.size(); ++i) {
+    const Meter& m = in_force[i];
+    // A bar in quarter notes is numerator * 4 / denominator; too short a bar is no bar line.
+    const double bar = static_cast<double>(ticks_per_beat) * 4.0 * m.numerator / m.denominator;
+    const double next = i + 1 < in_force.size() ? static_cast<double>(in_force[i + 1].tick)
+                                                : static_cast<double>(rows) / rows_per_tick;
+    if (bar * rows_per_tick < 1.0) continue;
+    for (double t = static_cast<double>(m.tick); t < next; t += bar) {
+      const std::size_t r = row_of(t);
+      if (r >= rows) return bars;
+      if (bars.empty() || r > bars.back()) bars.push_back(r);
+    }
+  }
+  if (bars.empty() || bars.front() != 0) bars.insert(bars.begin(), 0);
+  return bars;
+}
+
+std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section) {
+  std::vector<std::size_t> starts;
+  std::size_t length = 0;    // rows in the current section
+  std::size_t bars = 0;      // bars in the current section
+  std::size_t previous = 0;  // the last bar's length
+  for (std::size_t i = 0; i < shape.bar_rows.size() && shape.bar_rows[i] < shape.rows; ++i) {
+    const std::size_t start = shape.bar_rows[i];
+    const std::size_t end =
+        std::min(i + 1 < shape.bar_rows.size() ? shape.bar_rows[i + 1] : shape.rows, shape.rows);
+    const std::size_t bar = end - start;
+    if (bar > ROWS) {
+      for (std::size_t r = start; r < end; r += ROWS) starts.push_back(r);
+      bars = bars_per_section;  // the next bar starts a section of its own
+      previous = bar;
+      continue;
+    }
+    if (starts.empty() || start == shape.loop_row || bar != previous || bars >= bars_per_section ||
+        length + bar > ROWS) {
+      starts.push_back(start);
+      length = 0;
+      bars = 0;
+    }
+    length += bar;
+    ++bars;
+    previous = bar;
+  }
+  if (starts.empty()) starts.push_back(0);
+  return starts;
+}
+
+Sections store_sections(songfile::Module& module, Columns& columns, const SongShape& shape) {
+  const std::size_t rows = shape.rows;
+  Sections result;
+  // The section length that stores the song in the fewest bytes, then in the fewest orders.
+  std::size_t best_cost = 0;
+  for (std::size_t bars = 1; bars <= ROWS; ++bars) {
+    std::vector<std::size_t> starts = section_starts(shape, bars);
+    if (!result.starts.empty() && starts == result.starts) break;  // no bar more fits
+    const std::size_t bytes = cost(columns, starts, rows);
+    if (result.starts.empty() || bytes <= best_cost) {
+      best_cost = bytes;
+      result.starts = std::move(starts);
+    }
+  }
+  const std::vector<std::size_t>& starts = result.starts;
+  const std::size_t sections = starts.size();
+  result.loop_order = static_cast<std::size_t>(
+      std::lower_bound(starts.begin(), starts.end(), shape.loop_row) - starts.begin());
+  if (result.loop_order >= sections) result.loop_order = 0;
+
+  // Breaks and the jump back. The driver goes on to the next order after a pattern's 64th row,
+  // and from the last order back to the first; a pattern break D01 goes on from row 0 of the next
+  // order, a position jump Bxx from row 0 of order xx - 1.
+  for (std::size_t k = 0; k < sections; ++k) {
+    const std::size_t end = section_end(starts, k, rows);
+    const bool last = k + 1 == sections;
+    Cell* slot = nullptr;
+    const auto take_slot = [&] {
+      slot = &columns[free_slot(columns, end - 1)][end - 1];
+    };
+    if (last && !shape.once) {
+      if (result.loop_order == 0 && end - starts[k] == ROWS) continue;
+      take_slot();
+      slot->effect = Effect::position_jump;
+      slot->param = static_cast<std::uint8_t>(std::min<std::size_t>(result.loop_order + 1, 255));
+    } else if (end - starts[k] < ROWS) {
+      take_slot();
+      slot->effect = Effect::pattern_break;
+      slot->param = 1;
+    }
+  }
+
+  std::map<std::string, std::int64_t> stored;
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    module.orders[c].clear();
+    for (std::size_t k = 0; k < sections; ++k) {
+      const std::size_t end = section_end(starts, k, rows);
+      auto [it, added] =
+          stored.emplace(section_key(columns[c], kind_of(c), starts[k], end), 0);
+      if (added) {
+        Pattern pattern{};
+        std::copy(columns[c].begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                  columns[c].begin() + static_cast<std::ptrdiff_t>(end), pattern.begin());
+        module.patterns.push_back(pattern);
+        it->second = static_cast<std::int64_t>(module.patterns.size());
+      }
+      module.orders[c].push_back(it->second);
+    }
+  }
+  if (shape.once) {
+    // Silence: every channel's note cut on the first tick, then round and round in the same
+    // order. The jump is alone on Pulse 1's second row, so the pattern holds nothing else.
+    Pattern silent{};
+    silent[0].effect = Effect::note_cut;
+    Pattern holding = silent;
+    holding[1].effect = Effect::position_jump;
+    holding[1].param = static_cast<std::uint8_t>(std::min<std::size_t>(sections + 1, 255));
+    module.patterns.push_back(holding);
+    module.orders[0].push_back(static_cast<std::int64_t>(module.patterns.size()));
+    module.patterns.push_back(silent);
+    for (std::size_t c = 1; c < songfile::CHANNEL_COUNT; ++c) {
+      module.orders[c].push_back(static_cast<std::int64_t>(module.patterns.size()));
+    }
+  }
+  result.stored = module.patterns.size();
+  return result;
+}
+
+void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
+                     const ConversionSettings& cfg) {
+  songfile::Module& module = arrangement.module;
+  ConversionReport& report = arrangement.report;
+  const int rpb = report.rows_per_beat;
+  const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
+  const auto row_of = [&](std::int64_t tick) {
+    return static_cast<std::size_t>((tick * rpb + tpb - 1) / tpb);
+  };
+
+  // The song as the driver plays it, row by row, with the speed in force on each row.
+  const std::size_t orders = module.orders[0].size();
+  const std::size_t written = orders * ROWS;
+  Columns columns;
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    columns[c].reserve(written);
+    for (const std::int64_t entry : module.orders[c]) {
+      const Pattern& pattern = module.patterns[static_cast<std::size_t>(entry - 1)];
+      columns[c].insert(columns[c].end(), pattern.begin(), pattern.end());
+    }
+  }
+  std::int64_t last_end = 0;
+  for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
+  const std::size_t last_row = std::max<std::size_t>(1, row_of(last_end));
+  const std::vector<std::size_t> bars =
+      bar_rows(performance.meters, tpb, rpb, std::max(written, last_row) + 4 * ROWS);
+
+  // The end: the bar line at or after the last note's end, the file's loop end, or --until.
+  std::size_t end = last_row;
+  const auto bar_at_or_after = std::lower_bound(bars.begin(), bars.end(), last_row);
+  if (bar_at_or_after != bars.end()) end = *bar_at_or_after;
+  if (performance.loop_end > 0) end = std::max<std::size_t>(1, row_of(performance.loop_end));
+  if (cfg.until_bar > 0 && static_cast<std::size_t>(cfg.until_bar) < bars.size()) {
+    end = bars[static_cast<std::size_t>(cfg.until_bar)];
+  }
+  // The loop's start: --loop-start, else the file's mark, else the song's start.
+  std::size_t loop = 0;
+  if (cfg.loop_start_bar > 0 && static_cast<std::size_t>(cfg.loop_start_bar) <= bars.size()) {
+    loop = bars[static_cast<std::size_t>(cfg.loop_start_bar - 1)];
+  } else if (performance.loop_start > 0) {
+    loop = row_of(performance.loop_start);
+  }
+  if (loop >= end || cfg.once) loop = 0;
+
+  std::vector<std::int64_t> speeds(std::max(end, written));
+  std::int64_t speed = module.ticks_per_row;
+  for (std::size_t r = 0; r < speeds.size(); ++r) {
+    for (std::size_t c = 0; c < songfile::CHANNEL_COUNT && r < written; ++c) {
+      if (columns[c][r].effect == Effect::set_speed) speed = columns[c][r].param;
+    }
+    speeds[r] = speed;
+  }
+  for (auto& column : columns) column.resize(end, Cell{});
+  // Back at the loop's start, the speed there again.
+  if (!cfg.once && speeds[end - 1] != speeds[loop]) {
+    bool set = false;
+    for (const auto& column : columns) set |= column[loop].effect == Effect::set_speed;
+    if (!set) {
+      Cell& cell = columns[free_slot(columns, loop)][loop];
+      cell.effect = Effect::set_speed;
+      cell.param = static_cast<std::uint8_t>(speeds[loop]);
+      ++report.speed_changes;
+    }
+  }
+
+  SongShape shape;
+  shape.bar_rows.assign(bars.begin(), std::lower_bound(bars.begin(), bars.end(), end));
+  if (!std::binary_search(shape.bar_rows.begin(), shape.bar_rows.end(), loop)) {
+    shape.bar_rows.insert(std::upper_bound(shape.bar_rows.begin(), shape.bar_rows.end(), loop),
+                          loop);
+  }
+  shape.rows = end;
+  shape.loop_row = loop;
+  shape.once = cfg.once;
+  module.patterns.clear();
+  const Sections sections = store_sections(module, columns, shape);
+
+  report.patterns = module.patterns.size();
+  report.orders = module.orders[0].size();
+  const auto bar_of = [&](std::size_t row) {
+    return static_cast<std::int64_t>(std::upper_bound(bars.begin(), bars.end(), row) -
+                                     bars.begin());
+  };
+  report.bars = bar_of(end - 1);
+  report.loop = cfg.once ? "plays once, then silence"
+                         : "loops to bar " + std::to_string(bar_of(loop)) + " (order " +
+                               std::to_string(sections.loop_order) + ")";
+}
+
+}  // namespace tessivar

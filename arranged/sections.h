@@ -1,0 +1,59 @@
+#pragma once
+
+// The arranged song's sections: its rows cut into patterns on bar lines, each holding whole bars
+// (a bar longer than a pattern is cut into 64-row pieces), and the song's end and loop. A section
+// shorter than 64 rows ends with a pattern break on its last row. The end jumps back to the
+// section where the loop starts; a song played once ends on a silent pattern that holds itself.
+// Section lengths are chosen so that repeated music lines up and is stored once; a pattern is
+// shared only by channels of one kind (the two pulse channels, the wave channel, the noise
+// channel), as the tracker's export reads a pattern's instruments for the first kind that plays it.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "arranged/arrange.h"
+#include "midi/performance.h"
+#include "settings/settings.h"
+#include "songfile/module.h"
+
+namespace tessivar {
+
+using Columns = std::array<std::vector<songfile::Cell>, songfile::CHANNEL_COUNT>;
+
+struct SongShape {
+  std::vector<std::size_t> bar_rows;  // the rows bars start on, ascending, starting with 0
+  std::size_t rows = 0;               // the song's length: it ends before this row
+  std::size_t loop_row = 0;           // where the end goes back to (a bar line)
+  bool once = false;                  // end on a silent pattern instead of looping
+};
+
+struct Sections {
+  std::vector<std::size_t> starts;  // each section's first row, the first 0
+  std::size_t loop_order = 0;       // the order the song goes back to
+  std::size_t stored = 0;           // distinct patterns the orders name
+};
+
+// The rows bars start on at `rows_per_beat`, from the file's time signatures (4/4 until the
+// first), below `rows`; a bar too short for a row is no bar line.
+std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t ticks_per_beat,
+                                  int rows_per_beat, std::size_t rows);
+
+// The sections of bars_per_section bars, shorter where the bars change length or the loop starts.
+std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section);
+
+// Writes the columns (shape.rows rows each) into `module` as patterns and order lists, with the
+// sections that store the song in the fewest bytes (then the fewest orders), and the pattern
+// breaks and jumps the driver needs. A break or jump takes a row's free effect slot, or the
+// least harmful effect's (a note delay, a cut, an arpeggio).
+Sections store_sections(songfile::Module& module, Columns& columns, const SongShape& shape);
+
+// Lays an arrangement out on the file's bar lines: it ends with the bar that holds the last
+// note's end (or the file's loop end, or cfg.until_bar), and its end goes back to the loop start
+// (cfg.loop_start_bar, else the file's mark, else the start), or ends on silence (cfg.once). The
+// speed in force where the loop starts is set there again. The report says where the loop goes.
+void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
+                     const ConversionSettings& cfg);
+
+}  // namespace tessivar

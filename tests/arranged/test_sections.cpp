@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "arranged/sections.h"
+#include "conversion/conversion.h"
+#include "support/midi_builder.h"
+#include "player/play_notes.h"
+#include "songfile/export_size.h"
+
+namespace tessivar {
+namespace {
+
+using songfile::Cell;
+using songfile::Effect;
+
+Columns empty_columns(std::size_t rows) {
+  Columns columns;
+  for (auto& c : columns) c.assign(rows, Cell{});
+  return columns;
+}
+
+std::vector<std::size_t> bars_of(std::size_t length, std::size_t rows) {
+  std::vector<std::size_t> bars;
+  for (std::size_t r = 0; r < rows; r += length) bars.push_back(r);
+  return bars;
+}
+
+TEST(SectionStarts, WholeBarsUpTo64RowsBreakingWhereTheMeterChangesOrTheLoopStarts) {
+  SongShape shape;
+  shape.bar_rows = {0, 12, 24, 36, 48, 60, 72, 88, 104};  // six bars of 12, then of 16
+  shape.rows = 120;
+  EXPECT_EQ(section_starts(shape, 8), (std::vector<std::size_t>{0, 60, 72}));
+  EXPECT_EQ(section_starts(shape, 2), (std::vector<std::size_t>{0, 24, 48, 72, 104}));
+  shape.loop_row = 36;
+  EXPECT_EQ(section_starts(shape, 8), (std::vector<std::size_t>{0, 36, 72}));
+  // A bar longer than a pattern is cut into 64-row pieces.
+  shape.bar_rows = {0, 72};
+  shape.rows = 144;
+  shape.loop_row = 0;
+  EXPECT_EQ(section_starts(shape, 4), (std::vector<std::size_t>{0, 64, 72, 136}));
+}
+
+TEST(StoreSections, RepeatedBarsOfThreeFourAreStoredOnceAndTheSongLoopsWithNoSilence) {
+  // Sixteen bars of 3/4 at 4 rows a beat, the same bar again and again.
+  const std::size_t rows = 16 * 12;
+  Columns columns = empty_columns(rows);
+  for (std::size_t r = 0; r < rows; r += 12) columns[0][r] = Cell{24, 1, Effect::arpeggio, 0};
+  songfile::Module module;
+  module.ticks_per_row = 6;
+  const Sections s = store_sections(module, columns, {bars_of(12, rows), rows, 0, false});
+  const songfile::ExportSize size = songfile::export_size(module);
+  // The bar once on Pulse 1; the silent channels share a pattern, the noise channel holds the
+  // breaks and the jump.
+  for (const std::int64_t entry : module.orders[0]) EXPECT_EQ(entry, module.orders[0][0]);
+  EXPECT_LE(size.patterns, 4u);
+  // Each pattern ends with a break where the bars end; the last one jumps to the start.
+  const player::Performance played = player::perform(module);
+  EXPECT_NEAR(played.duration, rows * 6 / 59.7275, 1e-6);
+  EXPECT_EQ(played.notes.size(), 16u);
+  EXPECT_EQ(s.loop_order, 0u);
+}
+
+TEST(StoreSections, TheEndJumpsBackToTheLoopsSection) {
+  const std::size_t rows = 8 * 16;
+  Columns columns = empty_columns(rows);
+  for (std::size_t r = 0; r < rows; r += 4) {
+    columns[2][r] = Cell{static_cast<std::uint8_t>(r / 4), 1, Effect::arpeggio, 0};
+  }
+  songfile::Module module;
+  const Sections s = store_sections(module, columns, {bars_of(16, rows), rows, 48, false});
+  ASSERT_LT(s.loop_order, s.starts.size());
+  EXPECT_EQ(s.starts[s.loop_order], 48u);
+  bool jump = false;
+  for (std::size_t c = 0; c < 4; ++c) {
+    const auto& pattern = module.patterns[module.orders[c].back() - 1];
+    for (const Cell& cell : pattern) {
+      if (cell.effect == Effect::position_jump) {
+        EXPECT_EQ(cell.param, s.loop_order + 1);
+        jump = true;
+      }
+    }
+  }
+  EXPECT_TRUE(jump);
+}
+
+TEST(StoreSections, OnceEndsOnASilentPatternThatHoldsItself) {
+  const std::size_t rows = 2 * 16;
+  Columns columns = empty_columns(rows);
+  columns[0][0] = Cell{24, 1, Effect::arpeggio, 0};
+  songfile::Module module;
+  store_sections(module, columns, {bars_of(16, rows), rows, 0, true});
+  const std::size_t n = module.orders[0].size();
+  const auto& holding = module.patterns[module.orders[0][n - 1] - 1];
+  EXPECT_EQ(holding[0].effect, Effect::note_cut);
+  EXPECT_EQ(holding[1].effect, Effect::position_jump);
+  EXPECT_EQ(holding[1].param, n);
+  const player::Performance played = player::perform(module);
+  ASSERT_EQ(played.notes.size(), 1u);
+  EXPECT_LE(played.notes[0].end, rows * 6 / 59.7275 + 1e-9);
+}
+
+TEST(StoreSections, ChannelsOfDifferentKindsNeverSharePatterns) {
+  const std::size_t rows = 64;
+  Columns columns = empty_columns(rows);
+  for (std::size_t c = 0; c < 4; ++c) columns[c][0] = Cell{30, 2, Effect::arpeggio, 0};
+  songfile::Module module;
+  store_sections(module, columns, {bars_of(16, rows), rows, 0, false});
+  EXPECT_EQ(module.orders[0], module.orders[1]);
+  EXPECT_NE(module.orders[1], module.orders[2]);
+  EXPECT_NE(module.orders[2], module.orders[3]);
+}
+
+// Six bars of 3/4 at 120 BPM, a note on each beat: the file ends on a bar line at 9 s. The loop
+// mark, when there is one, is on bar 3 (tick 2 * 288 at 96 ticks a beat).
+Conversion arranged_waltz(const std::function<void(midi::Track&)>& mark, ConversionSettings cfg = {}) {
+  midi::File f(96);
+  f.track().meta(0, 0x58, std::string{3, 2, 24, 8});
+  auto& t = f.track();
+  std::uint32_t wait = 0;
+  for (int beat = 0; beat < 18; ++beat) {
+    if (beat == 6 && mark) {
+      mark(t);
+    }
+    t.note_on(beat == 6 && mark ? 0 : wait, 60 + beat % 12, 100).note_off(96, 60 + beat % 12);
+    wait = 0;
+  }
+  const std::string bytes = f.bytes();
+  cfg.arrange = true;
+  return convert_midi(midi::data(bytes), bytes.size(), cfg);
+}
+
+TEST(LayOutOnBars, AFileEndingOnABarLineLoopsWithNoSilence) {
+  const Conversion c = arranged_waltz(nullptr);
+  const player::Performance played = player::perform(c.module);
+  EXPECT_NEAR(played.duration, 9.0, 1.0 / 59.7275);
+  EXPECT_EQ(c.report.bars, 6);
+  EXPECT_EQ(c.report.loop, "loops to bar 1 (order 0)");
+  ASSERT_EQ(played.notes.size(), 18u);
+}
+
+TEST(LayOutOnBars, LoopMarksOfEachKindAndLoopStartJumpToTheirBar) {
+  const std::function<void(midi::Track&)> marks[] = {
+      [](midi::Track& t) { t.meta(0, 0x06, "loopStart"); },
+      [](midi::Track& t) { t.meta(0, 0x01, "LOOPSTART"); },
+      [](midi::Track& t) { t.message(0, 0xB0, {111, 0}); },
+      [](midi::Track& t) { t.message(0, 0xB3, {116, 0}); },
+  };
+  for (const auto& mark : marks) {
+    const Conversion c = arranged_waltz(mark);
+    EXPECT_EQ(c.report.loop.rfind("loops to bar 3 (order ", 0), 0u) << c.report.loop;
+  }
+  ConversionSettings cfg;
+  cfg.loop_start_bar = 5;
+  const Conversion c = arranged_waltz(nullptr, cfg);
+  EXPECT_EQ(c.report.loop.rfind("loops to bar 5 (order ", 0), 0u) << c.report.loop;
+  // The jump names the order whose section starts on bar 5: 4 bars of 12 rows before it.
+  std::size_t rows_before = 0;
+  std::size_t order = 0;
+  for (; rows_before < 48; ++order) {
+    std::size_t length = 64;
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+      const auto& p = c.module.patterns[c.module.orders[ch][order] - 1];
+      for (std::size_t r = 0; r < 64; ++r) {
+        if (p[r].effect == Effect::pattern_break || p[r].effect == Effect::position_jump) {
+          length = std::min(length, r + 1);
+        }
+      }
+    }
+    rows_before += length;
+  }
+  EXPECT_EQ(rows_before, 48u);
+  EXPECT_EQ(c.report.loop, "loops to bar 5 (order " + std::to_string(order) + ")");
+}
+
+TEST(LayOutOnBars, OnceStaysSilentAfterTheEndAndUntilEndsEarlier) {
+  ConversionSettings cfg;
+  cfg.once = true;
+  const Conversion c = arranged_waltz(nullptr, cfg);
+  EXPECT_EQ(c.report.loop, "plays once, then silence");
+  const player::Performance played = player::perform(c.module);
+  ASSERT_EQ(played.notes.size(), 18u);
+  for (const auto& n : played.notes) EXPECT_LE(n.end, 9.0 + 2.0 / 59.7275);
+  cfg.once = false;
+  cfg.until_bar = 2;
+  const Conversion early = arranged_waltz(nullptr, cfg);
+  EXPECT_EQ(early.report.bars, 2);
+  EXPECT_NEAR(player::perform(early.module).duration, 3.0, 1.0 / 59.7275);
+}
+
+}  // namespace
+}  // namespace tessivar
