@@ -119,7 +119,7 @@ DriverClock timer_clock_for(double row_seconds) {
 }
 
 RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
-                    const DriverClock& clock) {
+                    const DriverClock& clock, bool steady) {
   RowTiming timing;
   timing.rows_per_beat = rows_per_beat;
   timing.clock = clock;
@@ -128,6 +128,16 @@ RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
       static_cast<double>(tempo.ticks_per_beat()) / static_cast<double>(rows_per_beat);
   std::int64_t now = 0;
   timing.row_ticks[0] = 0;
+  if (steady) {
+    // The tempo each row starts in, as one whole speed: it changes only where the tempo does.
+    for (std::size_t r = 0; r < rows; ++r) {
+      const double bpm = tempo.bpm_at(static_cast<double>(r) * ticks_per_row);
+      const double ticks = 60.0 / bpm / rows_per_beat * clock.hz;
+      now += std::clamp<std::int64_t>(std::llround(ticks), 1, MAX_SPEED);
+      timing.row_ticks[r + 1] = now;
+    }
+    return timing;
+  }
   for (std::size_t r = 1; r <= rows; ++r) {
     const double seconds = tempo.seconds(static_cast<double>(r) * ticks_per_row);
     const std::int64_t target = std::llround(seconds * clock.hz);
@@ -182,7 +192,7 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   return best != nullptr ? best->rpb : 4;
 }
 
-SongRows plan_song_rows(const Performance& performance, bool timer_tempo) {
+SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady) {
   SongRows result;
   const int rpb = choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
   result.rows = rows_for(performance, rpb, MAX_ROWS);
@@ -193,7 +203,7 @@ SongRows plan_song_rows(const Performance& performance, bool timer_tempo) {
     const double seconds = performance.tempo.seconds(static_cast<double>(result.rows) * tpb / rpb);
     clock = timer_clock_for(seconds / static_cast<double>(result.rows));
   }
-  result.timing = plan_rows(performance.tempo, rpb, padded, clock);
+  result.timing = plan_rows(performance.tempo, rpb, padded, clock, steady && !timer_tempo);
   return result;
 }
 

@@ -56,9 +56,11 @@ struct RowTiming {
   }
 };
 
-// Rows 0..rows-1 at `rows_per_beat`, following the tempo map.
+// Rows 0..rows-1 at `rows_per_beat`, following the tempo map: each row on the tick nearest its
+// time, or, `steady`, each row one whole speed for the tempo it starts in (the speed changes only
+// where the tempo does; the song drifts from the file by the rounding).
 RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
-                    const DriverClock& clock);
+                    const DriverClock& clock, bool steady = false);
 
 // Of 4, 8, 6 and 12 rows per beat: the grid that places the most onsets on rows and keeps the
 // most of them apart (at most three pitches and one drum per row count), with rows of at least
@@ -73,6 +75,6 @@ struct SongRows {
 };
 
 // Throws Error for a note that starts past the song's MAX_PATTERNS patterns.
-SongRows plan_song_rows(const Performance& performance, bool timer_tempo);
+SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady);
 
 }  // namespace tessivar

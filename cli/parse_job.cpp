@@ -93,8 +93,9 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   auto* tempo_option =
       app.add_option("--tempo", tempo,
                      "With --arrange: exact (speeds that alternate to follow the tempo on the "
-                     "vertical blank) or timer (the timer's ticks); default: exact")
-          ->check(CLI::IsMember({"exact", "timer"}))
+                     "vertical blank), steady (one whole speed per tempo) or timer (the timer's "
+                     "ticks); default: exact")
+          ->check(CLI::IsMember({"exact", "steady", "timer"}))
           ->type_name("MODE")
           ->needs(arrange);
   app.add_flag("--timer-tempo", job.settings.timer_tempo, "With --arrange: the same as --tempo timer")
@@ -164,6 +165,7 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     return 2;
   }
   if (tempo == "timer") job.settings.timer_tempo = true;
+  job.settings.steady_tempo = tempo == "steady";
   if (!output.empty()) job.output = output;
   if (name_option->count() > 0) job.name = name;
   if (wav_option->count() > 0) job.wav = wav;

@@ -29,6 +29,9 @@ struct ConversionSettings {
   // fields after it.
   bool arrange = false;
   bool timer_tempo = false;  // timer ticks for an exact clock, rather than the vertical blank
+  // One whole speed per tempo rather than speeds that alternate to follow it exactly (Fxx only
+  // where the tempo changes, so repeated bars are stored once). Ignored with `timer_tempo`.
+  bool steady_tempo = false;
   bool arpeggio = false;  // chord notes beyond three voices as 0xy arpeggios
   // Loops: by default the song goes back to its start, or where the file marks its loop.
   std::int64_t loop_start_bar = 0;  // from 1: the bar the loop goes back to; 0 as the file says

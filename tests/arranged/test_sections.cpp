@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -187,6 +188,29 @@ TEST(LayOutOnBars, OnceStaysSilentAfterTheEndAndUntilEndsEarlier) {
   const Conversion early = arranged_waltz(nullptr, cfg);
   EXPECT_EQ(early.report.bars, 2);
   EXPECT_NEAR(player::perform(early.module).duration, 3.0, 1.0 / 59.7275);
+}
+
+TEST(SteadyTempo, SpeedChangesOnlyWhereTheTempoDoesAndRepeatedBarsAreStoredOnce) {
+  // Sixteen identical bars of 4/4: 100 BPM, then 140 BPM from bar 9; neither a whole speed.
+  midi::File f(96);
+  f.track().tempo(0, 600000).tempo(8 * 384, 428571);
+  auto& t = f.track();
+  for (int bar = 0; bar < 16; ++bar) {
+    for (int beat = 0; beat < 4; ++beat) t.note_on(0, 60 + beat, 100).note_off(96, 60 + beat);
+  }
+  const std::string bytes = f.bytes();
+  ConversionSettings cfg;
+  cfg.arrange = true;
+  const Conversion exact = convert_midi(midi::data(bytes), bytes.size(), cfg);
+  cfg.steady_tempo = true;
+  const Conversion steady = convert_midi(midi::data(bytes), bytes.size(), cfg);
+  EXPECT_GT(exact.report.speed_changes, 10);
+  // The change at bar 9 and the first speed again where the loop goes back.
+  EXPECT_LE(steady.report.speed_changes, 2);
+  // Sixteen bars in a handful of patterns: the bar at each tempo, where a speed is set, the
+  // silent channels and the breaks.
+  EXPECT_LE(steady.report.size.patterns, 7u);
+  EXPECT_LT(std::abs(steady.report.tempo_error_percent), 3.0);
 }
 
 }  // namespace
