@@ -47,7 +47,7 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
 
   // Each stage takes what the ones before it made.
   const Parts parts = split_parts(performance);
-  const SongRows rows = plan_song_rows(performance, cfg.timer_tempo, cfg.steady_tempo);
+  const SongRows rows = plan_song_rows(performance, cfg.timer_tempo, cfg.steady_tempo, cfg.gbstudio);
   const Voices voices =
       place_voices(performance, parts.pitched, rows.timing, channels, cfg.arpeggio);
   const std::vector<float> loudness = note_loudness(performance);

@@ -192,7 +192,8 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   return best != nullptr ? best->rpb : 4;
 }
 
-SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady) {
+SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
+                        bool gbstudio) {
   SongRows result;
   const int rpb = choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
   result.rows = rows_for(performance, rpb, MAX_ROWS);
@@ -203,7 +204,9 @@ SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool s
     const double seconds = performance.tempo.seconds(static_cast<double>(result.rows) * tpb / rpb);
     clock = timer_clock_for(seconds / static_cast<double>(result.rows));
   }
-  result.timing = plan_rows(performance.tempo, rpb, padded, clock, steady && !timer_tempo);
+  if (gbstudio) clock = GBSTUDIO_CLOCK;
+  result.timing =
+      plan_rows(performance.tempo, rpb, padded, clock, steady && (gbstudio || !timer_tempo));
   return result;
 }
 

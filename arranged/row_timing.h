@@ -24,6 +24,9 @@ struct DriverClock {
   std::int64_t divider = 0;  // the timer's, when `timer`
 };
 
+// GB Studio calls the driver from a 64 Hz timer: 4096 / (256 - 192) Hz.
+inline constexpr DriverClock GBSTUDIO_CLOCK{64.0, true, 192};
+
 // The timer clock whose ticks fit `row_seconds` best with a whole speed in 1..20; finer ticks win
 // ties.
 DriverClock timer_clock_for(double row_seconds);
@@ -75,6 +78,8 @@ struct SongRows {
 };
 
 // Throws Error for a note that starts past the song's MAX_PATTERNS patterns.
-SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady);
+// `gbstudio`: GB Studio's clock, whatever `timer_tempo` says.
+SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
+                        bool gbstudio);
 
 }  // namespace tessivar

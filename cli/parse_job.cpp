@@ -101,6 +101,13 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   app.add_flag("--timer-tempo", job.settings.timer_tempo, "With --arrange: the same as --tempo timer")
       ->needs(arrange)
       ->excludes(tempo_option);
+  std::string engine;
+  app.add_option("--engine", engine,
+                 "With --arrange: hugedriver (the driver on the vertical blank) or gbstudio (a "
+                 "64 Hz timer: timer-based tempo with divider 192); default: hugedriver")
+      ->check(CLI::IsMember({"hugedriver", "gbstudio"}))
+      ->type_name("ENGINE")
+      ->needs(arrange);
   std::string loop_start;
   auto* loop_option =
       app.add_option("--loop-start", loop_start,
@@ -166,6 +173,7 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   }
   if (tempo == "timer") job.settings.timer_tempo = true;
   job.settings.steady_tempo = tempo == "steady";
+  job.settings.gbstudio = engine == "gbstudio";
   if (!output.empty()) job.output = output;
   if (name_option->count() > 0) job.name = name;
   if (wav_option->count() > 0) job.wav = wav;

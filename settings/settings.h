@@ -33,6 +33,9 @@ struct ConversionSettings {
   // where the tempo changes, so repeated bars are stored once). Ignored with `timer_tempo`.
   bool steady_tempo = false;
   bool arpeggio = false;  // chord notes beyond three voices as 0xy arpeggios
+  // Timed for GB Studio, which calls the driver from a 64 Hz timer: timer-based tempo with
+  // divider 192, so that the tracker plays the song as the game does.
+  bool gbstudio = false;
   // Loops: by default the song goes back to its start, or where the file marks its loop.
   std::int64_t loop_start_bar = 0;  // from 1: the bar the loop goes back to; 0 as the file says
   bool once = false;                // end on silence instead, for a jingle

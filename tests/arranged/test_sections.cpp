@@ -213,5 +213,34 @@ TEST(SteadyTempo, SpeedChangesOnlyWhereTheTempoDoesAndRepeatedBarsAreStoredOnce)
   EXPECT_LT(std::abs(steady.report.tempo_error_percent), 3.0);
 }
 
+TEST(GbStudio, TimerTempoWithDivider192KeepsTheOnsetsAt64Hz) {
+  // 100 BPM, a note each beat: a row of a sixteenth is 9.6 ticks at 64 Hz.
+  midi::File f(96);
+  f.track().tempo(0, 600000);
+  auto& t = f.track();
+  for (int beat = 0; beat < 16; ++beat) t.note_on(0, 60 + beat % 5, 100).note_off(96, 60 + beat % 5);
+  const std::string bytes = f.bytes();
+  for (const bool steady : {false, true}) {
+    ConversionSettings cfg;
+    cfg.arrange = true;
+    cfg.gbstudio = true;
+    cfg.steady_tempo = steady;
+    const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
+    EXPECT_TRUE(c.module.timer_tempo);
+    EXPECT_EQ(c.module.timer_divider, 192);
+    for (const auto* bank : {&c.module.duty_instruments, &c.module.wave_instruments,
+                             &c.module.noise_instruments}) {
+      for (const auto& instrument : *bank) EXPECT_FALSE(instrument.subpattern_enabled);
+    }
+    const player::Performance played = player::perform(c.module);
+    EXPECT_DOUBLE_EQ(played.tick_seconds, 1.0 / 64);
+    ASSERT_EQ(played.notes.size(), 16u);
+    for (std::size_t i = 0; i < played.notes.size(); ++i) {
+      EXPECT_NEAR(played.notes[i].start, 0.6 * static_cast<double>(i), steady ? 0.05 : 1.0 / 64)
+          << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessivar
