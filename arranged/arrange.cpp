@@ -9,6 +9,7 @@
 #include "arranged/loudness.h"
 #include "arranged/parts.h"
 #include "arranged/patterns.h"
+#include "arranged/pitch_moves.h"
 #include "arranged/row_timing.h"
 #include "arranged/summary.h"
 #include "arranged/voices.h"
@@ -46,20 +47,29 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
   const PitchedChannels channels = pitched_channels(cfg);
 
   // Each stage takes what the ones before it made.
-  const Parts parts = split_parts(performance);
-  const SongRows rows = plan_song_rows(performance, cfg.timer_tempo, cfg.steady_tempo, cfg.gbstudio);
-  const Voices voices =
-      place_voices(performance, parts.pitched, rows.timing, channels, cfg.arpeggio);
-  const std::vector<float> loudness = note_loudness(performance);
-  const DrumHits drums = place_drums(performance, parts.drums, rows.timing, loudness);
+  const BendMap bends(performance);
+  const SoundingNotes sounding = sounding_notes(performance, bends);
+  const Performance& heard = sounding.of(performance);
+  const Parts parts = split_parts(heard);
+  const SongRows rows = plan_song_rows(heard, cfg.timer_tempo, cfg.steady_tempo, cfg.gbstudio);
+  const Voices voices = place_voices(heard, parts.pitched, rows.timing, channels, cfg.arpeggio);
+  const std::vector<float> loudness = note_loudness(heard, cfg.normalise);
+  const DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
   const Instruments instruments = choose_instruments(voices, drums, loudness, sound);
-  const Cells cells = write_speeds(
-      write_cells(performance, rows.timing, voices, drums, instruments, loudness, channels),
-      rows.timing);
+  Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);
+  const PitchMoves moves = write_pitch_moves(cells.columns, voices.channels, performance,
+                                             heard.notes, rows.timing, bends, channels.shifts);
+  cells = write_speeds(std::move(cells), rows.timing);
   PatternsAndOrders patterns = store_patterns(cells.columns);
 
   Arrangement result;
-  result.report = arrangement_report(performance, parts, rows, voices, drums, cells, patterns);
+  result.report = arrangement_report(heard, parts, rows, voices, drums, cells, patterns);
+  ConversionReport& report = result.report;
+  report.bends_struck = sounding.bends_struck;
+  report.bend_moves = moves.bends;
+  report.bends_dropped = moves.bends_dropped;
+  report.vibrato_rows = moves.vibrato_rows;
+  report.pedal_holds = sounding.pedal_holds;
   result.module = song_module(cfg, sound, instruments, rows.timing, cells, std::move(patterns));
   return result;
 }

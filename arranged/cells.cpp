@@ -125,7 +125,9 @@ std::size_t slot_for_speed(Cells& cells, std::size_t row) {
   for (const std::size_t c : PREFERENCE) {
     if (!has_effect(cells.columns[c][row])) return c;
   }
-  for (const Effect effect : {Effect::note_delay, Effect::note_cut, Effect::arpeggio}) {
+  // A vibrato row gives way first: the note just sounds steady for that row.
+  for (const Effect effect :
+       {Effect::vibrato, Effect::note_delay, Effect::note_cut, Effect::arpeggio}) {
     for (const std::size_t c : PREFERENCE) {
       if (cells.columns[c][row].effect == effect) {
         if (effect == Effect::note_delay) {

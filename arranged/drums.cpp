@@ -10,60 +10,79 @@ struct Piece {
   std::string_view name;
   int priority;
   std::uint8_t note;
+  DrumShape shape;
+};
+
+struct Shape {
+  std::string_view name;
   std::int64_t pace;    // envelope steps of 1/64 s each; 0 holds
   std::int64_t length;  // 0 rings until the envelope ends; else (64 - length) / 256 s
+  bool tuned;           // 7-bit noise: a metallic, pitched sound
 };
+
+constexpr std::array<Shape, DRUM_SHAPE_COUNT> SHAPES = {{
+    {"Kick", 1, 0, false},
+    {"Snare", 1, 0, false},
+    {"Tick", 1, 58, false},  // a short burst: closed and pedal hi-hat, rim, shakers
+    {"Open", 3, 0, false},   // open hi-hat, tambourine
+    {"Cymbal", 5, 0, false},
+    {"Ride", 3, 0, false},
+    {"Tom", 2, 0, false},
+    {"Tuned", 1, 40, true},   // hand drums and cowbell: short tuned noise
+    {"Bright", 1, 52, true},  // triangle, agogo, claves, wood block: short bright noise
+}};
 
 // The noise note n sets the polynomial counter from 63 - n: low notes rumble, high ones hiss.
 constexpr std::array<Piece, DRUM_COUNT> KIT = {{
-    {"Kick", 7, 18, 1, 0},
-    {"Snare", 6, 44, 1, 0},
-    {"Closed hi-hat", 2, 61, 1, 58},
-    {"Open hi-hat", 3, 58, 3, 0},
-    {"Crash", 5, 52, 5, 0},
-    {"Ride", 1, 56, 3, 0},
-    {"Low tom", 4, 28, 1, 0},
-    {"High tom", 4, 34, 1, 0},
+    {"Kick", 9, 18, DrumShape::kick},
+    {"Snare", 8, 44, DrumShape::snare},
+    {"Clap", 7, 48, DrumShape::snare},
+    {"Rim", 3, 53, DrumShape::tick},
+    {"Closed hi-hat", 2, 61, DrumShape::tick},
+    {"Pedal hi-hat", 2, 59, DrumShape::tick},
+    {"Open hi-hat", 3, 58, DrumShape::open},
+    {"Low tom", 5, 26, DrumShape::tom},
+    {"Mid tom", 5, 31, DrumShape::tom},
+    {"High tom", 5, 36, DrumShape::tom},
+    {"Crash", 6, 52, DrumShape::cymbal},
+    {"Splash", 6, 55, DrumShape::cymbal},
+    {"China", 6, 50, DrumShape::cymbal},
+    {"Ride", 1, 56, DrumShape::ride},
+    {"Tambourine", 3, 62, DrumShape::open},
+    {"Cowbell", 3, 42, DrumShape::tuned},
+    {"Shaker", 1, 63, DrumShape::tick},
+    {"Claves", 3, 57, DrumShape::bright},
+    {"Conga", 4, 40, DrumShape::tuned},
+    {"Bongo", 4, 46, DrumShape::tuned},
+    {"Timbale", 4, 34, DrumShape::tuned},
+    {"Triangle", 3, 60, DrumShape::bright},
 }};
 
 const Piece& piece(Drum drum) {
   return KIT[static_cast<std::size_t>(drum)];
 }
 
+// General MIDI keys 35 to 81.
+constexpr Drum GM[] = {
+    Drum::kick,       Drum::kick,      Drum::rim,      Drum::snare,     // 35-38
+    Drum::clap,       Drum::snare,     Drum::low_tom,  Drum::closed_hat,  // 39-42
+    Drum::low_tom,    Drum::pedal_hat, Drum::mid_tom,  Drum::open_hat,  // 43-46
+    Drum::mid_tom,    Drum::high_tom,  Drum::crash,    Drum::high_tom,  // 47-50
+    Drum::ride,       Drum::china,     Drum::ride,     Drum::tambourine,  // 51-54
+    Drum::splash,     Drum::cowbell,   Drum::crash,    Drum::shaker,    // 55-58 (58 vibraslap)
+    Drum::ride,       Drum::bongo,     Drum::bongo,    Drum::conga,     // 59-62
+    Drum::conga,      Drum::conga,     Drum::timbale,  Drum::timbale,   // 63-66
+    Drum::triangle,   Drum::triangle,  Drum::shaker,   Drum::shaker,    // 67-70 (agogo, cabasa, maracas)
+    Drum::triangle,   Drum::triangle,  Drum::shaker,   Drum::shaker,    // 71-74 (whistles, guiro)
+    Drum::claves,     Drum::claves,    Drum::claves,   Drum::conga,     // 75-78 (wood blocks, cuica)
+    Drum::conga,      Drum::triangle,  Drum::triangle,                  // 79-81
+};
+
 }  // namespace
 
 Drum drum_for(int midi_note) {
-  switch (midi_note) {
-    case 35:
-    case 36:
-      return Drum::kick;
-    case 37:  // side stick
-    case 38:
-    case 39:  // hand clap
-    case 40:
-      return Drum::snare;
-    case 41:
-    case 43:
-    case 45:
-      return Drum::low_tom;
-    case 47:
-    case 48:
-    case 50:
-      return Drum::high_tom;
-    case 46:
-      return Drum::open_hat;
-    case 49:
-    case 52:  // Chinese cymbal
-    case 55:  // splash
-    case 57:
-      return Drum::crash;
-    case 51:
-    case 53:  // ride bell
-    case 59:
-      return Drum::ride;
-    default:  // 42, 44 and the hand percussion
-      return Drum::closed_hat;
-  }
+  if (midi_note < 35 || midi_note > 81) return Drum::closed_hat;
+  return GM[midi_note - 35];
 }
 
 std::string_view drum_name(Drum drum) {
@@ -78,16 +97,20 @@ std::uint8_t drum_note(Drum drum) {
   return piece(drum).note;
 }
 
-songfile::Instrument drum_instrument(Drum drum, std::int64_t volume) {
-  const Piece& p = piece(drum);
+DrumShape drum_shape(Drum drum) {
+  return piece(drum).shape;
+}
+
+songfile::Instrument drum_instrument(DrumShape shape, std::int64_t volume) {
+  const Shape& s = SHAPES[static_cast<std::size_t>(shape)];
   songfile::Instrument instrument;
-  instrument.name = std::string(p.name);
+  instrument.name = std::string(s.name);
   instrument.initial_volume = std::clamp<std::int64_t>(volume, 1, 15);
-  instrument.volume_sweep_direction = p.pace > 0 ? 1 : 0;
-  instrument.volume_sweep_change = p.pace;
-  instrument.length_enabled = p.length > 0;
-  instrument.length = p.length;
-  instrument.noise_counter_step = 0;
+  instrument.volume_sweep_direction = s.pace > 0 ? 1 : 0;
+  instrument.volume_sweep_change = s.pace;
+  instrument.length_enabled = s.length > 0;
+  instrument.length = s.length;
+  instrument.noise_counter_step = s.tuned ? 1 : 0;
   return instrument;
 }
 

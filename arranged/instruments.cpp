@@ -68,27 +68,22 @@ void build_wave_bank(songfile::InstrumentBank& bank) {
 }
 
 void DrumBank::build(songfile::InstrumentBank& bank) {
-  std::size_t count = 0;
-  for (std::size_t d = 0; d < DRUM_COUNT; ++d)
-    count += (used_[d][0] ? 1 : 0) + (used_[d][1] ? 1 : 0);
-  // Sixteen would not fit: soft hits then share the loud instruments.
-  const bool soft_kept = count <= songfile::BANK_SIZE;
+  // The loud instruments first; soft ones while the bank has room, else they share the loud.
   std::size_t next = 0;
-  for (std::size_t d = 0; d < DRUM_COUNT; ++d) {
-    for (int soft = 0; soft < 2; ++soft) {
-      if (!used_[d][soft] || (soft == 1 && !soft_kept)) continue;
-      const auto drum = static_cast<Drum>(d);
-      bank[next] = drum_instrument(drum, soft == 1 ? 9 : 15);
-      if (soft == 1) bank[next].name += " soft";
-      number_[d][soft] = static_cast<std::uint8_t>(++next);
-    }
-    if (!soft_kept && used_[d][1]) {
-      if (number_[d][0] == 0) {
-        bank[next] = drum_instrument(static_cast<Drum>(d), 15);
-        number_[d][0] = static_cast<std::uint8_t>(++next);
-      }
+  for (std::size_t d = 0; d < DRUM_SHAPE_COUNT; ++d) {
+    if (!used_[d][0] && !used_[d][1]) continue;
+    bank[next] = drum_instrument(static_cast<DrumShape>(d), 15);
+    number_[d][0] = static_cast<std::uint8_t>(++next);
+  }
+  for (std::size_t d = 0; d < DRUM_SHAPE_COUNT; ++d) {
+    if (!used_[d][1]) continue;
+    if (next == songfile::BANK_SIZE) {
       number_[d][1] = number_[d][0];
+      continue;
     }
+    bank[next] = drum_instrument(static_cast<DrumShape>(d), 9);
+    bank[next].name += " soft";
+    number_[d][1] = static_cast<std::uint8_t>(++next);
   }
 }
 

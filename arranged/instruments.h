@@ -48,18 +48,18 @@ inline std::uint8_t wave_instrument(std::int64_t level_code) {
   return static_cast<std::uint8_t>(level_code);
 }
 
-// Noise instruments: a loud and a soft one per kit piece used.
+// Noise instruments: one per sound shape the kit pieces hit use, and a soft one beside each
+// while the bank has room.
 class DrumBank {
  public:
-  void use(Drum drum, bool soft) { used_[static_cast<std::size_t>(drum)][soft ? 1 : 0] = true; }
+  void use(Drum drum, bool soft) { used_[shape(drum)][soft ? 1 : 0] = true; }
   void build(songfile::InstrumentBank& bank);
-  std::uint8_t instrument(Drum drum, bool soft) const {
-    return number_[static_cast<std::size_t>(drum)][soft ? 1 : 0];
-  }
+  std::uint8_t instrument(Drum drum, bool soft) const { return number_[shape(drum)][soft ? 1 : 0]; }
 
  private:
-  bool used_[DRUM_COUNT][2] = {};
-  std::uint8_t number_[DRUM_COUNT][2] = {};
+  static std::size_t shape(Drum drum) { return static_cast<std::size_t>(drum_shape(drum)); }
+  bool used_[DRUM_SHAPE_COUNT][2] = {};
+  std::uint8_t number_[DRUM_SHAPE_COUNT][2] = {};
 };
 
 // The settings' sound choices, resolved: an unknown name throws Error, the waveform's first,

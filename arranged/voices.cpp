@@ -188,8 +188,16 @@ PitchRange range_for(std::int64_t octave_shift) {
 }  // namespace
 
 PitchedChannels pitched_channels(const ConversionSettings& cfg) {
+  // The channels sound the written pitch at these note-code shifts: a pulse channel plays note
+  // code c at MIDI note c + 36, the wave channel (one cycle per wave) an octave lower, at c + 24.
+  // The settings shift from there, by whole octaves.
+  const auto from_written = [](std::int64_t octaves, std::int64_t base) {
+    return base + std::clamp<std::int64_t>(octaves, -100, 100);
+  };
   PitchedChannels channels;
-  channels.shifts = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
+  channels.shifts = {from_written(cfg.arranged_p1_octave, -1),
+                     from_written(cfg.arranged_p2_octave, -1),
+                     from_written(cfg.arranged_wave_octave, 0)};
   for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
     channels.ranges[c] = range_for(channels.shifts[c]);
   }

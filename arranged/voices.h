@@ -49,6 +49,7 @@ struct PitchedChannels {
   std::array<PitchRange, PITCHED_CHANNELS> ranges{};
 };
 
+// Every channel at the written pitch, shifted by the settings' arranged octaves.
 PitchedChannels pitched_channels(const ConversionSettings& cfg);
 
 // `pitched` (indices into the performance's notes, in start order) placed on rows and shared out

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <tuple>
+#include <vector>
 
 #include "base/error.h"
 #include "settings/choices.h"
@@ -63,15 +64,21 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       {"--p1-threshold", "Lowest MIDI note for Pulse 1", &ConversionSettings::p1_threshold, ""},
       {"--p2-threshold", "Lowest MIDI note for Pulse 2; lower notes go to Wave",
        &ConversionSettings::p2_threshold, ""},
-      {"--p1-octave", "Octave shift of Pulse 1", &ConversionSettings::p1_octave, ""},
-      {"--p2-octave", "Octave shift of Pulse 2", &ConversionSettings::p2_octave, ""},
-      {"--wave-octave", "Octave shift of Wave", &ConversionSettings::wave_octave, ""},
+      {"--p1-octave", "Octave shift of Pulse 1 (with --arrange: from the written pitch, default 0)",
+       &ConversionSettings::p1_octave, ""},
+      {"--p2-octave", "Octave shift of Pulse 2 (with --arrange: from the written pitch, default 0)",
+       &ConversionSettings::p2_octave, ""},
+      {"--wave-octave", "Octave shift of Wave (with --arrange: from the written pitch, default 0)",
+       &ConversionSettings::wave_octave, ""},
       {"--p1-volume", "Initial volume of Pulse 1", &ConversionSettings::p1_volume, ""},
       {"--p2-volume", "Initial volume of Pulse 2", &ConversionSettings::p2_volume, ""},
   };
+  std::vector<CLI::Option*> given;
   for (IntOption& option : ints) {
     option.text = std::to_string(defaults.*option.field);
-    app.add_option(option.flag, option.text, option.help)->capture_default_str()->type_name("INT");
+    given.push_back(app.add_option(option.flag, option.text, option.help)
+                        ->capture_default_str()
+                        ->type_name("INT"));
   }
 
   const std::string duties = names_of(DUTIES);
@@ -127,6 +134,11 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   app.add_flag("--arpeggio", job.settings.arpeggio,
                "With --arrange: chord notes beyond three voices as 0xy arpeggios")
       ->needs(arrange);
+  bool keep_levels = false;
+  app.add_flag("--no-normalise", keep_levels,
+               "With --arrange: keep the file's absolute loudness rather than play its loudest "
+               "note at the pulse volume")
+      ->needs(arrange);
   app.add_flag("--report", job.report,
                "Print per channel the notes kept, dropped, folded and moved, the tempo and the "
                "drums");
@@ -162,7 +174,23 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       }
       if (*field < 1) throw Error(option->get_name() + ": bars count from 1");
     }
-    check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
+    // Arranged, the octave options shift from the written pitch; unset, the channels sound it.
+    if (job.settings.arrange) {
+      const struct {
+        std::size_t option;
+        std::int64_t ConversionSettings::*plain;
+        std::int64_t ConversionSettings::*arranged;
+      } octaves[] = {
+          {3, &ConversionSettings::p1_octave, &ConversionSettings::arranged_p1_octave},
+          {4, &ConversionSettings::p2_octave, &ConversionSettings::arranged_p2_octave},
+          {5, &ConversionSettings::wave_octave, &ConversionSettings::arranged_wave_octave},
+      };
+      for (const auto& o : octaves) {
+        if (given[o.option]->count() > 0) job.settings.*o.arranged = job.settings.*o.plain;
+        job.settings.*o.plain = defaults.*o.plain;
+      }
+    }
+    if (!job.settings.arrange) check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
     duty_code(job.settings.p1_duty);
     duty_code(job.settings.p2_duty);
     wave_shape(job.settings.waveform);
@@ -174,6 +202,17 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   if (tempo == "timer") job.settings.timer_tempo = true;
   job.settings.steady_tempo = tempo == "steady";
   job.settings.gbstudio = engine == "gbstudio";
+  job.settings.normalise = !keep_levels;
+  // Options the arranged conversion does without: said once, the conversion goes on.
+  if (job.settings.arrange && !job.quiet) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (given[i]->count() > 0) {
+        err << "tessivar-convert: warning: " << ints[i].flag
+            << " is ignored by the arranged conversion, which finds its own "
+            << (i == 0 ? "speeds" : "voices") << "\n";
+      }
+    }
+  }
   if (!output.empty()) job.output = output;
   if (name_option->count() > 0) job.name = name;
   if (wav_option->count() > 0) job.wav = wav;

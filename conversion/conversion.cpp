@@ -15,6 +15,29 @@
 
 namespace tessivar {
 
+namespace {
+
+// What the file holds that neither conversion plays: its programs and the controllers it sets.
+void note_what_is_not_played(const Performance& performance, ConversionReport& report) {
+  for (const ProgramChange& p : performance.programs) {
+    if (std::find(report.programs.begin(), report.programs.end(), p.program) ==
+        report.programs.end()) {
+      report.programs.push_back(p.program);
+    }
+  }
+  constexpr int PAN = 10;
+  for (int c = 0; c < 128; ++c) {
+    if (is_kept_controller(c) || c == LOOP_START_CONTROLLER || c == LOOP_BEGIN_CONTROLLER ||
+        c == LOOP_END_CONTROLLER) {
+      continue;
+    }
+    (c == PAN ? report.pan_changes : report.other_controls) += performance.controller_changes[
+        static_cast<std::size_t>(c)];
+  }
+}
+
+}  // namespace
+
 Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg) {
   Conversion result;
   if (cfg.arrange) {
@@ -24,14 +47,17 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
     result.module = std::move(arrangement.module);
     result.report = std::move(arrangement.report);
     result.report.size = songfile::export_size(result.module);
+    note_what_is_not_played(performance, result.report);
     return result;
   }
   const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
   result.module = songfile::to_module(song);
-  result.report = plain_report(read_performance(data, size), cfg, song.patterns);
+  const Performance performance = read_performance(data, size);
+  result.report = plain_report(performance, cfg, song.patterns);
   result.report.patterns = result.module.patterns.size();
   result.report.orders = result.module.orders[0].size();
   result.report.size = songfile::export_size(result.module);
+  note_what_is_not_played(performance, result.report);
   return result;
 }
 
@@ -99,6 +125,15 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
   report.tempo_error_percent = (report.song_bpm / report.midi_bpm - 1.0) * 100.0;
   report.rows_per_beat = 4;
   report.clock_hz = VBLANK_HZ;
+  // The plain conversion plays every note at its written pitch: each bend of a pitched channel
+  // away from rest, or back, is dropped.
+  std::uint16_t bent[16];
+  std::fill(std::begin(bent), std::end(bent), std::uint16_t{8192});
+  for (const PitchBend& b : performance.bends) {
+    if (b.channel == DRUM_CHANNEL || b.value == bent[b.channel & 15]) continue;
+    bent[b.channel & 15] = b.value;
+    ++report.bends_dropped;
+  }
   report.patterns = patterns;
   return report;
 }

@@ -45,6 +45,8 @@ enum class MidiEventKind : std::uint8_t {
   tempo,
   meter,  // a time signature
   loop,   // a marker or text event "loopStart" or "loopEnd", in any case
+  program,     // `note` holds the program number
+  pitch_bend,  // `note` the low seven bits, `velocity` the high seven (centre 0x40 0x00)
 };
 
 inline bool is_note_event(MidiEventKind kind) {
@@ -54,7 +56,7 @@ inline bool is_note_event(MidiEventKind kind) {
 struct MidiEvent {
   std::uint32_t delta = 0;  // ticks since the previous event of the same track
   MidiEventKind kind = MidiEventKind::other;
-  std::uint8_t channel = 0;   // note and control events, 0..15
+  std::uint8_t channel = 0;   // channel messages, 0..15
   std::uint8_t note = 0;      // note events 0..127; a control event's controller number
   std::uint8_t velocity = 0;  // note events 0..127 (a note-on may carry 0); a control's value
   std::uint32_t tempo = 0;    // tempo events: microseconds per quarter note

@@ -57,7 +57,8 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
           tempo.push_back({now, event.tempo});
           break;
         case MidiEventKind::control:
-          if (event.note == 7 || event.note == 11) {
+          ++result.controller_changes[event.note & 127];
+          if (is_kept_controller(event.note)) {
             result.controls.push_back({now, event.channel, event.note, event.velocity});
           } else if (event.note == LOOP_START_CONTROLLER || event.note == LOOP_BEGIN_CONTROLLER) {
             mark(result.loop_start, now);
@@ -73,6 +74,13 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
           if (event.note > 0 && event.velocity <= 6) {
             result.meters.push_back({now, event.note, 1 << event.velocity});
           }
+          break;
+        case MidiEventKind::program:
+          result.programs.push_back({now, event.channel, event.note});
+          break;
+        case MidiEventKind::pitch_bend:
+          result.bends.push_back({now, event.channel,
+                                  static_cast<std::uint16_t>(event.velocity << 7 | event.note)});
           break;
         case MidiEventKind::note_on:
         case MidiEventKind::note_off: {
@@ -157,8 +165,10 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
     meters.push_back(m);
   }
   result.meters = std::move(meters);
-  std::stable_sort(result.controls.begin(), result.controls.end(),
-                   [](const ControlChange& a, const ControlChange& b) { return a.tick < b.tick; });
+  const auto by_tick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
+  std::stable_sort(result.controls.begin(), result.controls.end(), by_tick);
+  std::stable_sort(result.bends.begin(), result.bends.end(), by_tick);
+  std::stable_sort(result.programs.begin(), result.programs.end(), by_tick);
 
   result.tempo = TempoMap(result.ticks_per_beat, std::move(tempo));
   return result;
@@ -175,10 +185,21 @@ std::vector<TimedNote> timed_notes(const Performance& performance) {
   return timed;
 }
 
+bool is_kept_controller(int controller) {
+  switch (controller) {
+    case 1: case 6: case 7: case 11: case 38: case 64: case 66: case 98: case 99: case 100:
+    case 101:
+      return true;
+    default:
+      return false;
+  }
+}
+
 double ChannelLevels::level(int channel, std::int64_t tick) {
   while (next_ < controls_.size() && controls_[next_].tick <= tick) {
     const ControlChange& c = controls_[next_++];
-    (c.controller == 7 ? volume_ : expression_)[c.channel & 15] = c.value;
+    if (c.controller == 7) volume_[c.channel & 15] = c.value;
+    if (c.controller == 11) expression_[c.channel & 15] = c.value;
   }
   return volume_[channel & 15] / 127.0 * (expression_[channel & 15] / 127.0);
 }

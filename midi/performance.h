@@ -1,10 +1,13 @@
 #pragma once
 
 // The MIDI file as it is performed: every note with its start and end (in ticks and in seconds,
-// through the tempo map of all tracks), pitch, velocity, MIDI channel and track, and the channel
-// volume (CC7) and expression (CC11) changes. The arranged conversion and the window's preview
-// read this; the plain conversion reads the leaner NoteList of extract_notes.h.
+// through the tempo map of all tracks), pitch, velocity, MIDI channel and track; the controller
+// changes that shape how notes sound (volume, expression, pedals, modulation, the bend range), the
+// pitch bends and the program changes; and a count of every controller change by number. The
+// arranged conversion and the window's preview read this; the plain conversion reads the leaner
+// NoteList of extract_notes.h.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,10 +36,14 @@ struct PerformedNote {
   bool is_drum() const { return channel == DRUM_CHANNEL; }
 };
 
+// The controllers a conversion reads: 1 modulation wheel, 6 and 38 data entry, 7 channel
+// volume, 11 expression, 64 sustain pedal, 66 sostenuto, 98 to 101 parameter numbers.
+bool is_kept_controller(int controller);
+
 struct ControlChange {
   std::int64_t tick = 0;
   std::uint8_t channel = 0;
-  std::uint8_t controller = 0;  // 7 channel volume, 11 expression
+  std::uint8_t controller = 0;  // one that is_kept_controller
   std::uint8_t value = 0;
 };
 
@@ -52,17 +59,31 @@ struct Meter {
 inline constexpr int LOOP_START_CONTROLLER = 111;
 inline constexpr int LOOP_BEGIN_CONTROLLER = 116;
 inline constexpr int LOOP_END_CONTROLLER = 117;
+struct PitchBend {
+  std::int64_t tick = 0;
+  std::uint8_t channel = 0;
+  std::uint16_t value = 0x2000;  // 0..16383, 8192 at rest
+};
+
+struct ProgramChange {
+  std::int64_t tick = 0;
+  std::uint8_t channel = 0;
+  std::uint8_t program = 0;  // 0..127, General MIDI's 1..128
+};
 
 struct Performance {
   std::int64_t ticks_per_beat = 0;  // as the header gives it (time code converted at 120 BPM)
   TempoMap tempo;
   std::vector<PerformedNote> notes;     // sorted by start tick, then pitch
-  std::vector<ControlChange> controls;  // CC7 and CC11 only, sorted by tick (stable)
   std::vector<Meter> meters;            // time signatures, sorted by tick, one per tick
   // Where the file marks its loop (a marker or text "loopStart" / "loopEnd", or controllers 111,
   // 116 and 117): the first start and the first end, in ticks; -1 where none is marked.
   std::int64_t loop_start = -1;
   std::int64_t loop_end = -1;
+  std::vector<ControlChange> controls;  // the kept controllers, sorted by tick (stable)
+  std::vector<PitchBend> bends;         // sorted by tick (stable)
+  std::vector<ProgramChange> programs;  // sorted by tick (stable)
+  std::array<std::uint32_t, 128> controller_changes{};  // every controller change, by number
 
   double seconds(std::int64_t tick) const { return tempo.seconds(static_cast<double>(tick)); }
 };

@@ -34,6 +34,11 @@ std::string report_line(const ConversionReport& r) {
   line += "; " + format("%.1f", r.midi_bpm) + " BPM played as " + format("%.1f", r.song_bpm) +
           " (" + format("%+.2f", r.tempo_error_percent) + "%), " + count(r.rows_per_beat) +
           " rows per beat";
+  const std::int64_t bends = r.bends_struck + r.bend_moves;
+  if (bends + r.bends_dropped > 0) {
+    line += "; " + count(bends) + " bends applied, " + count(r.bends_dropped) + " dropped";
+  }
+  if (r.pedal_holds > 0) line += "; " + count(r.pedal_holds) + " pedal holds";
   return line;
 }
 
@@ -57,6 +62,18 @@ std::string report_text(const ConversionReport& r) {
       ", " + count(r.speed_changes) + " speed changes\n";
   text += "  drums: " + count(r.drum_hits) + " hits in the file";
   for (const auto& [name, hits] : r.drums) text += ", " + name + " " + count(hits);
+  text += "\n  bends: " + count(r.bends_struck) + " notes struck bent, " + count(r.bend_moves) +
+          " moves during notes, " + count(r.bends_dropped) + " dropped; " +
+          count(r.vibrato_rows) + " rows of vibrato\n";
+  text += "  pedal: " + count(r.pedal_holds) + " notes held past their release\n";
+  text += "  programs:";
+  if (r.programs.empty()) text += " none";
+  for (std::size_t i = 0; i < r.programs.size(); ++i) {
+    text += (i == 0 ? " " : ", ") + count(r.programs[i] + 1);  // as General MIDI numbers them
+  }
+  text += " (every part plays the pulse and wave sounds)\n";
+  text += "  controllers ignored: " + count(r.pan_changes) + " pan, " + count(r.other_controls) +
+          " others";
   text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +
           count(static_cast<std::int64_t>(r.orders)) + " orders";
   if (r.bars > 0) text += ", " + count(r.bars) + " bars";

@@ -53,6 +53,17 @@ struct ConversionReport {
   // did not fit, how many bars do.
   std::vector<std::string> fit;
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
+  // Pitch bends: notes struck under a bend at the bent pitch, moves written during notes (3xx or a
+  // new pitch without a trigger), and bends left out: a move whose row was taken, or, in the plain
+  // conversion, every bend change of a pitched channel.
+  std::int64_t bends_struck = 0;
+  std::int64_t bend_moves = 0;
+  std::int64_t bends_dropped = 0;
+  std::int64_t vibrato_rows = 0;  // rows given a 4xy while the modulation wheel is up
+  std::int64_t pedal_holds = 0;   // notes the sustain or sostenuto pedal held past their release
+  std::vector<int> programs;      // programs met (0..127), in order of first use
+  std::int64_t pan_changes = 0;   // controller changes no conversion uses: pan (10) ...
+  std::int64_t other_controls = 0;  // ... and the rest (reverb, chorus and the like)
 };
 
 // One line, e.g. "arranged: 1234 of 1300 notes kept (3 folded), 96 of 100 drum hits; 120.0 BPM

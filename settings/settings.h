@@ -40,6 +40,12 @@ struct ConversionSettings {
   std::int64_t loop_start_bar = 0;  // from 1: the bar the loop goes back to; 0 as the file says
   bool once = false;                // end on silence instead, for a jingle
   std::int64_t until_bar = 0;       // from 1: the last bar kept; 0 keeps every bar
+  // Octaves from the written pitch, per pitched channel: the arranged conversion's octave shift
+  // (it ignores p1_octave and its neighbours, which shift the plain conversion's note codes).
+  std::int64_t arranged_p1_octave = 0;
+  std::int64_t arranged_p2_octave = 0;
+  std::int64_t arranged_wave_octave = 0;
+  bool normalise = true;  // the loudest note at the pulse volume; else the file's own levels
 };
 
 // The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from

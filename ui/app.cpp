@@ -352,7 +352,11 @@ QWidget* App::_build_channels(const ConversionSettings& defaults) {
     QLabel* heading = tinted_label(QLatin1String(headings[c]), FG2);
     heading->setFont(segoe(8, true));
     grid(ch, heading, 0, c, Sticky::none, QMargins(6, 0, 6, 4));
+    if (c == 1) lbl_octave = heading;
   }
+  other_octaves_ = {QString::number(defaults.arranged_p1_octave),
+                    QString::number(defaults.arranged_p2_octave),
+                    QString::number(defaults.arranged_wave_octave)};
 
   // One row per channel: octave, duty or waveform, then volume and level where it has them.
   const auto channel_row = [ch](int row, const QString& name, const char* colour,

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -196,6 +197,11 @@ class App : public QWidget {
   QGridLayout* arranged_grid_ = nullptr;
   QComboBox* v_tempo = nullptr;
   QCheckBox* v_arpeggio = nullptr;
+  QCheckBox* v_normalise = nullptr;
+  // The octave fields hold the plain conversion's note-code shifts, or with Arrange the shift
+  // from the written pitch; each meaning keeps its values while the other is shown.
+  QLabel* lbl_octave = nullptr;
+  std::array<QString, 3> other_octaves_;
   PianoRoll* preview_roll = nullptr;
   ElidedLabel* lbl_report = nullptr;
   QPushButton* listen_button = nullptr;

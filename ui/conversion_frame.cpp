@@ -77,6 +77,16 @@ QWidget* App::_build_conversion() {
   paint(v_arpeggio, nullptr, BG2);
   grid(arranged_grid_, v_arpeggio, 1, 0, Sticky::w, QMargins(0, 2, 12, 0), 2);
 
+  v_normalise = new QCheckBox(QStringLiteral("Normal&ise"));
+  v_normalise->setObjectName(QStringLiteral("v_normalise"));
+  v_normalise->setAccessibleName(QStringLiteral("Normalise loudness"));
+  v_normalise->setToolTip(
+      QStringLiteral("The loudest note plays at the pulse volume, the others in proportion\n"
+                     "Off: the file's own levels, so a quiet file stays quiet"));
+  v_normalise->setChecked(true);
+  paint(v_normalise, nullptr, BG2);
+  grid(arranged_grid_, v_normalise, 1, 2, Sticky::w, QMargins(0, 2, 12, 0), 2);
+
   arranged_grid_->setColumnStretch(ARRANGED_COLUMNS, 1);  // the options sit to the left
   arranged_options->setEnabled(false);
   return frame;

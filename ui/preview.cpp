@@ -85,7 +85,7 @@ void App::_watch_fields() {
                            : QStringLiteral("Each song is named after its own MIDI file"));
   });
   connect(v_arrange, &QCheckBox::toggled, this, &App::_arrange_toggled);
-  for (auto* option : arranged_options->findChildren<QCheckBox*>()) {
+  for (auto* option : arranged_options->findChildren<QCheckBox*>()) {  // Arpeggio, Normalise
     connect(option, &QCheckBox::toggled, this, &App::_schedule_preview);
   }
 }
@@ -97,6 +97,23 @@ void App::_arrange_toggled(bool on) {
     field->setEnabled(!on);
   }
   arranged_options->setEnabled(on);
+  // Arranged, an octave field is a shift from the pitch the file writes (0 sounds as written);
+  // plain, the note-code shift of the specification. Each keeps its own values.
+  IntSpinBox* octaves[] = {v_p1oct, v_p2oct, v_woct};
+  const char* names[] = {"Pulse 1", "Pulse 2", "Wave"};
+  for (std::size_t c = 0; c < 3; ++c) {
+    const QString shown = octaves[c]->text();
+    octaves[c]->setText(other_octaves_[c]);
+    other_octaves_[c] = shown;
+    const QString name = QLatin1String(names[c]);
+    octaves[c]->setAccessibleName(on ? name + QStringLiteral(" octaves from the written pitch")
+                                     : name + QStringLiteral(" octave"));
+    octaves[c]->setToolTip(
+        on ? QStringLiteral("Octaves up or down from the pitch the MIDI file writes; 0 sounds as "
+                            "written")
+           : QString());
+  }
+  lbl_octave->setText(on ? QStringLiteral("± Written") : QStringLiteral("Octave"));
   _show_bpm();
   _schedule_preview();
 }

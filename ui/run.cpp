@@ -106,10 +106,12 @@ ConversionSettings App::_read_settings() const {
   } else {
     cfg.timer_tempo = v_tempo->currentData().toBool();
     cfg.arpeggio = v_arpeggio->isChecked();
+    cfg.normalise = v_normalise->isChecked();
   }
-  cfg.p1_octave = read_field(v_p1oct);
-  cfg.p2_octave = read_field(v_p2oct);
-  cfg.wave_octave = read_field(v_woct);
+  // Arranged, the octave fields are shifts from the written pitch (see _arrange_toggled).
+  (cfg.arrange ? cfg.arranged_p1_octave : cfg.p1_octave) = read_field(v_p1oct);
+  (cfg.arrange ? cfg.arranged_p2_octave : cfg.p2_octave) = read_field(v_p2oct);
+  (cfg.arrange ? cfg.arranged_wave_octave : cfg.wave_octave) = read_field(v_woct);
   cfg.p1_duty = choice_of(v_p1duty);
   cfg.p2_duty = choice_of(v_p2duty);
   cfg.p1_volume = read_field(v_p1vol);

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "arranged/drums.h"
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
 #include "quality/heard.h"
+#include "quality/score.h"
 #include "support/midi_builder.h"
 
 namespace tessivar {
@@ -135,7 +138,7 @@ TEST(Arrange, DrumsGoToTheNoiseChannelOnlyWithAKitInstrumentEach) {
   for (std::size_t ch = 0; ch < 3; ++ch) {
     for (const Cell& cell : column(c.module, ch)) {
       if (cell.note != songfile::EMPTY_NOTE) {
-        EXPECT_EQ(cell.note, 60 - 24 + 12 * (ch < 2 ? -1 : 1));
+        EXPECT_EQ(cell.note, 60 - (ch < 2 ? 36 : 24));  // the written pitch
       }
     }
   }
@@ -156,27 +159,115 @@ TEST(Arrange, DrumsGoToTheNoiseChannelOnlyWithAKitInstrumentEach) {
   EXPECT_EQ(c.report.drums_on_pitched, 0);
 }
 
-TEST(Arrange, VelocityWithChannelVolumeSetsInstrumentVolumesUpToTheUsersLoudest) {
+TEST(Arrange, EveryChannelSoundsTheWrittenPitchAndTheOctaveSettingShiftsFromIt) {
+  // A D3 alone, then a chord: the bass of it lands on Wave.
+  midi::File f(96);
+  auto& t = f.track();
+  t.note_on(0, 50, 100).note_off(96, 50);
+  for (int n : {50, 62, 74}) t.note_on(0, n, 100);
+  for (int n : {50, 62, 74}) t.note_off(n == 50 ? 96 : 0, n);
+  for (const int shift : {0, 1, -1}) {
+    SCOPED_TRACE(shift);
+    ConversionSettings cfg;
+    cfg.arranged_p1_octave = cfg.arranged_p2_octave = cfg.arranged_wave_octave = shift;
+    const Conversion c = arranged(f, cfg);
+    std::vector<int> sounding;
+    for (const auto& n : quality::play(c.module)) {
+      sounding.push_back(quality::sounding_pitch(n.channel, n.code));
+    }
+    std::sort(sounding.begin(), sounding.end());
+    const int up = 12 * shift;
+    EXPECT_EQ(sounding, (std::vector<int>{50 + up, 50 + up, 62 + up, 74 + up}));
+  }
+}
+
+TEST(Arrange, TheLoudestNoteTakesTheUsersVolumeAndTheRestKeepTheirRatioOnTheSquareCurve) {
   const struct {
-    int velocity;
-    int cc7;
+    bool normalise;
     std::int64_t loudest;
-    std::int64_t volume;
+    std::int64_t soft;  // a note of half the loud one's level
+    std::int64_t loud;
   } cases[] = {
-      {127, 127, 15, 15}, {40, 127, 15, 5}, {127, 64, 15, 8}, {127, 127, 10, 10}, {1, 127, 15, 1},
+      {true, 15, 4, 15},   // 15 x 0.25, the loud note at 15 though the file peaks at 64
+      {true, 10, 3, 10},
+      {false, 15, 1, 4},   // absolute: 64/127 squared is 0.25
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(std::to_string(k.velocity) + " " + std::to_string(k.cc7));
+    SCOPED_TRACE(std::to_string(k.loudest) + (k.normalise ? " normalised" : " absolute"));
     midi::File f(96);
-    f.track().message(0, 0xB0, {7, k.cc7}).note_on(0, 80, k.velocity).note_off(96, 80);
+    f.track().note_on(0, 80, 32).note_off(96, 80).note_on(0, 80, 64).note_off(96, 80);
     ConversionSettings cfg;
     cfg.p1_volume = k.loudest;
+    cfg.normalise = k.normalise;
     const Conversion c = arranged(f, cfg);
-    const Cell cell = column(c.module, 0)[0];
-    ASSERT_EQ(cell.note, 80 - 36);
-    ASSERT_GE(cell.instrument, 1);
-    EXPECT_EQ(c.module.duty_instruments[cell.instrument - 1].initial_volume, k.volume);
+    std::vector<std::int64_t> volumes;
+    for (const Cell& cell : column(c.module, 0)) {
+      if (cell.note == songfile::EMPTY_NOTE) continue;
+      ASSERT_GE(cell.instrument, 1);
+      volumes.push_back(c.module.duty_instruments[cell.instrument - 1].initial_volume);
+    }
+    EXPECT_EQ(volumes, (std::vector<std::int64_t>{k.soft, k.loud}));
   }
+}
+
+TEST(Arrange, EveryGeneralMidiDrumReachesTheNoiseChannelAsOneOfAKitWithinFifteenInstruments) {
+  midi::File f(96);
+  auto& t = f.track();
+  for (int key = 35; key <= 81; ++key) t.note_on(0, key, 100, 9).note_off(48, key, 0, 9);
+  const Conversion c = arranged(f);
+  std::set<int> notes;
+  std::set<int> instruments;
+  for (const Cell& cell : column(c.module, 3)) {
+    if (cell.note == songfile::EMPTY_NOTE) continue;
+    notes.insert(cell.note);
+    instruments.insert(cell.instrument);
+  }
+  EXPECT_EQ(c.report.channels[3].kept, 81 - 35 + 1);
+  EXPECT_GE(notes.size(), 12u);
+  EXPECT_LE(*instruments.rbegin(), 15);
+  // A clap, a cowbell and a tambourine are not a closed hi-hat.
+  EXPECT_NE(drum_for(39), drum_for(42));
+  EXPECT_NE(drum_for(56), drum_for(42));
+  EXPECT_NE(drum_for(54), drum_for(42));
+}
+
+TEST(Arrange, NotesStruckUnderABendSoundBentAndABendDuringANoteMovesItWithoutARetrigger) {
+  midi::File f(96);
+  auto& t = f.track();
+  t.message(0, 0xE0, {0, 0x7F}).note_on(0, 60, 100).note_off(96, 60);  // +2: D
+  t.message(0, 0xE0, {0, 0x00}).note_on(0, 60, 100).note_off(96, 60);  // -2: A#
+  t.message(0, 0xE0, {0, 0x40}).note_on(0, 60, 100);                   // a jump of a tone
+  t.message(48, 0xE0, {0, 0x7F}).note_off(48, 60);
+  t.message(0, 0xE0, {0, 0x40});
+  const Conversion c = arranged(f);
+  const auto notes = heard_on(c.module, 0);
+  std::vector<int> pitches;
+  for (const auto& n : notes) pitches.push_back(quality::sounding_pitch(0, n.code));
+  EXPECT_EQ(pitches, (std::vector<int>{62, 58, 60, 62}));
+  // The jump is a new note without an instrument: the driver changes the pitch, no trigger.
+  std::vector<Cell> written;
+  for (const Cell& cell : column(c.module, 0)) {
+    if (cell.note != songfile::EMPTY_NOTE) written.push_back(cell);
+  }
+  ASSERT_EQ(written.size(), 4u);
+  EXPECT_EQ(written[3].instrument, 0);
+  EXPECT_EQ(c.report.bends_struck, 2);
+  EXPECT_EQ(c.report.bend_moves, 1);
+}
+
+TEST(Arrange, ThePedalHoldsAReleasedNoteUntilANewOnsetNeedsItsChannel) {
+  midi::File f(96);
+  auto& t = f.track();
+  t.message(0, 0xB0, {64, 127});
+  t.note_on(0, 60, 100).note_off(24, 60);   // released at a sixteenth, held to the lift
+  t.message(360, 0xB0, {64, 0});            // lift at 384
+  t.note_on(0, 64, 100).note_off(96, 64);
+  const Conversion c = arranged(f);
+  const auto heard = quality::play(c.module);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(quality::sounding_pitch(heard[0].channel, heard[0].code), 60);
+  EXPECT_NEAR(heard[0].end, 2.0, 0.03);  // 4 beats at 120 BPM
+  EXPECT_EQ(c.report.pedal_holds, 1);
 }
 
 TEST(Arrange, KeepsTopAndBottomLinesOfADenseChordAndEachTracksLineOnItsChannel) {
@@ -195,7 +286,7 @@ TEST(Arrange, KeepsTopAndBottomLinesOfADenseChordAndEachTracksLineOnItsChannel) 
   ASSERT_EQ(wave.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(p1[i].code + 36, 84 + static_cast<int>(i));  // the melody on Pulse 1
-    EXPECT_EQ(wave[i].code - 12 + 24, 48);                 // the bass on Wave
+    EXPECT_EQ(wave[i].code + 24, 48);                      // the bass on Wave
   }
   EXPECT_EQ(c.report.dropped_voices, 4 * 3);
 }

@@ -50,7 +50,7 @@ TEST(PlaceDrums, KeepsTheMostImportantHitOfARowWhicheverComesFirst) {
   ASSERT_EQ(parts.pitched.size(), 1u);
 
   const DrumHits drums =
-      place_drums(performance, parts.drums, steady_rows(), note_loudness(performance));
+      place_drums(performance, parts.drums, steady_rows(), note_loudness(performance, true));
   ASSERT_EQ(drums.hits.size(), 3u);
   EXPECT_EQ(drums.dropped, 2);
   EXPECT_EQ(drums.hits[0].row, 0u);

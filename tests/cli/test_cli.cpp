@@ -397,6 +397,32 @@ TEST_F(Cli, ArrangeWritesTheArrangedSongAndReportPrintsWhatWasKept) {
   EXPECT_EQ(u32_at(song, 0), 6u);
 }
 
+// Arranged, the options it does without are said on standard error and the song is written all
+// the same; the octave options shift from the written pitch; --no-normalise needs --arrange.
+TEST_F(Cli, ArrangedWarnsOfTheOptionsItIgnoresAndShiftsOctavesFromTheWrittenPitch) {
+  write_song("a.mid");
+  const Result warned = run({"a.mid", "-o", "warned.uge", "--arrange", "--ticks-per-row", "6",
+                             "--p2-threshold", "90", "--report"});
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_THAT(warned.err, HasSubstr("warning: --ticks-per-row is ignored by the arranged"));
+  EXPECT_THAT(warned.err, HasSubstr("warning: --p2-threshold is ignored by the arranged"));
+  EXPECT_THAT(warned.out, HasSubstr("controllers ignored: 0 pan"));
+  const Result written = run({"a.mid", "-o", "written.uge", "--arrange", "-q"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.err, "");
+  EXPECT_EQ(read_file(dir_ / "warned.uge"), read_file(dir_ / "written.uge"));
+  const Result zero = run({"a.mid", "-o", "zero.uge", "--arrange", "--p1-octave", "0",
+                           "--p2-octave", "0", "--wave-octave", "0"});
+  ASSERT_EQ(zero.status, 0) << zero.err;
+  EXPECT_EQ(read_file(dir_ / "zero.uge"), read_file(dir_ / "written.uge"));
+  const Result up = run({"a.mid", "-o", "up.uge", "--arrange", "--p1-octave", "1"});
+  ASSERT_EQ(up.status, 0) << up.err;
+  EXPECT_NE(read_file(dir_ / "up.uge"), read_file(dir_ / "written.uge"));
+  const Result quiet_file = run({"a.mid", "-o", "levels.uge", "--arrange", "--no-normalise"});
+  EXPECT_EQ(quiet_file.status, 0) << quiet_file.err;
+  EXPECT_EQ(run({"a.mid", "--no-normalise"}).status, 2);
+}
+
 TEST_F(Cli, WarnsWhenTheSongPassesOneBankOrTheDriversOrderCount) {
   // A row a tick, 130 patterns: in each, Pulse 1 (a track of its own) and Pulse 2 play a note on
   // a row that moves from pattern to pattern, so the song holds 126 distinct patterns.

@@ -60,17 +60,28 @@ TEST(Performance, UnendedPitchedNotesAreDroppedAsInThePlainExtraction) {
   EXPECT_EQ(p.notes[0].pitch, 64);
 }
 
-TEST(Performance, ChannelLevelsFollowVolumeAndExpression) {
+TEST(Performance, KeepsTheControllersThatShapeNotesCountsTheRestAndReadsBendsAndPrograms) {
   midi::File f(96);
   f.track()
       .message(0, 0xB2, {7, 64})
       .message(10, 0xB2, {11, 127})
       .message(10, 0xB2, {11, 32})
-      .message(0, 0xB2, {10, 5})  // pan: not kept
+      .message(0, 0xB2, {10, 5})    // pan: counted, not kept
+      .message(0, 0xB2, {64, 127})  // the pedal: kept, no level
+      .message(0, 0xC2, {24})
+      .message(0, 0xE2, {0x7F, 0x7F})
       .note_on(0, 60, 100, 2)
       .note_off(10, 60, 0, 2);
   const Performance p = read(f);
-  ASSERT_EQ(p.controls.size(), 3u);
+  ASSERT_EQ(p.controls.size(), 4u);
+  EXPECT_EQ(p.controls[3].controller, 64);
+  EXPECT_EQ(p.controller_changes[10], 1u);
+  EXPECT_EQ(p.controller_changes[11], 2u);
+  ASSERT_EQ(p.programs.size(), 1u);
+  EXPECT_EQ(p.programs[0].program, 24);
+  ASSERT_EQ(p.bends.size(), 1u);
+  EXPECT_EQ(p.bends[0].value, 16383);
+  EXPECT_EQ(p.bends[0].tick, 20);
   ChannelLevels levels(p.controls);
   EXPECT_DOUBLE_EQ(levels.level(2, 0), 64 / 127.0);
   EXPECT_DOUBLE_EQ(levels.level(0, 5), 1.0);

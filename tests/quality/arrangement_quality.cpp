@@ -1,20 +1,25 @@
 // Plays arranged songs as the driver plays them and scores them against their MIDI files: the
 // generated pieces, and every file in TESSIVAR_MIDI_DIR (or the folder given) that converts.
 //
-//   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--verbose] [folder]
+//   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--verbose]
+//                       [--write-pieces DIR] [folder]
 //
 // --timer-tempo and --arpeggio arrange with those options. --verbose lists heard notes the file
 // does not have. A song of more orders than the driver plays is scored over the part it plays. --check fails (exit 1) when the median or worst file falls below the figures the
 // arranged conversion is held to; --plain scores the plain conversion instead, for comparison.
+// --write-pieces saves the generated pieces as MIDI files in DIR (to play them elsewhere).
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "arranged/parts.h"
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
@@ -61,6 +66,12 @@ int main(int argc, char** argv) {
       timer = true;
     } else if (std::strcmp(argv[i], "--arpeggio") == 0) {
       arpeggio = true;
+    } else if (std::strcmp(argv[i], "--write-pieces") == 0 && i + 1 < argc) {
+      const fs::path dir = argv[++i];
+      fs::create_directories(dir);
+      for (const auto& [name, bytes] : quality::generated_pieces()) {
+        std::ofstream(dir / (name + ".mid"), std::ios::binary) << bytes;
+      }
     } else {
       folder = argv[i];
     }
@@ -87,13 +98,14 @@ int main(int argc, char** argv) {
   cfg.arrange = !plain;
   cfg.timer_tempo = timer;
   cfg.arpeggio = arpeggio;
-  const std::array<std::int64_t, 3> shifts = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
   std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
+  std::vector<double> pedal_whole;  // onset-and-offset figure of the files with held notes
   // The same over pieces of at least 100 notes: the short test files say little about music.
   std::vector<double> long_onset, long_precision, long_whole;
   std::int64_t drums_on_pitched = 0;
-  std::printf("%-44s %6s %6s %6s %6s %6s %6s %6s %5s\n", "file", "notes", "recall", "limit",
-              "ratio", "prec", "whole", "drums", "rpb");
+  std::size_t most_kit_pieces = 0;
+  std::printf("%-44s %6s %6s %6s %6s %6s %6s %6s %5s %5s %4s %4s\n", "file", "notes", "recall",
+              "limit", "ratio", "prec", "whole", "drums", "rpb", "held", "loud", "kit");
   for (const auto& [name, bytes] : inputs) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     tessivar::Conversion conversion;
@@ -105,6 +117,10 @@ int main(int argc, char** argv) {
       std::printf("%-44s refused: %s\n", name.c_str(), e.what());
       continue;
     }
+    const tessivar::SoundingNotes sounding =
+        tessivar::sounding_notes(performance, tessivar::BendMap(performance));
+    const std::int64_t held = sounding.pedal_holds;
+    if (sounding.changed) performance = *sounding.changed;
     // A song past 127 orders is cut short by the driver (the size warning says so): it is scored
     // over the part the driver plays.
     const std::size_t stored = conversion.module.orders[0].size();
@@ -118,7 +134,16 @@ int main(int argc, char** argv) {
       std::printf("%-44s the driver plays %zu of %zu orders: scored to %.1f s\n", name.c_str(),
                   plays, stored, cut);
     }
-    const quality::Score s = quality::score(performance, quality::play(conversion.module), shifts);
+    const std::vector<quality::HeardNote> heard = quality::play(conversion.module);
+    const quality::Score s = quality::score(performance, heard);
+    int loudest = 0;  // of the pulse channels
+    std::set<int> kit;  // noise notes: each kit piece has its own
+    for (const auto& h : heard) {
+      if (h.channel < 2) loudest = std::max(loudest, h.volume);
+      if (h.channel == 3) kit.insert(h.code);
+    }
+    most_kit_pieces = std::max(most_kit_pieces, kit.size());
+    if (held > 0 && s.notes > 0) pedal_whole.push_back(s.whole_ratio());
     if (s.notes > 0) {
       onset_ratio.push_back(s.onset_ratio());
       precision.push_back(s.onset_precision());
@@ -131,11 +156,12 @@ int main(int argc, char** argv) {
     }
     if (s.drums > 0) drum_recall.push_back(s.drum_recall());
     drums_on_pitched += s.drums_on_pitched;
-    std::printf("%-44s %6lld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %5d\n", name.c_str(),
-                static_cast<long long>(s.notes), s.onset_recall(),
+    std::printf("%-44s %6lld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %5d %5lld %4d %4zu\n",
+                name.c_str(), static_cast<long long>(s.notes), s.onset_recall(),
                 s.notes ? s.onset_limit / static_cast<double>(s.notes) : 1.0, s.onset_ratio(),
                 s.onset_precision(), s.whole_ratio(), s.drum_recall(),
-                conversion.report.rows_per_beat);
+                conversion.report.rows_per_beat, static_cast<long long>(held), loudest,
+                kit.size());
     if (verbose) {
       for (std::size_t i = 0; i < s.unmatched.size() && i < 12; ++i) {
         const auto& u = s.unmatched[i];
@@ -158,6 +184,10 @@ int main(int argc, char** argv) {
       "precision median %.3f; onset-and-offset / limit median %.3f, worst %.3f\n",
       long_onset.size(), median(long_onset), worst(long_onset), median(long_precision),
       median(long_whole), worst(long_whole));
+  std::printf(
+      "files with pedal-held notes (%zu): onset-and-offset recall / limit median %.3f, worst "
+      "%.3f\nmost distinct kit pieces (noise notes) in one song: %zu\n",
+      pedal_whole.size(), median(pedal_whole), worst(pedal_whole), most_kit_pieces);
   if (!check) return 0;
   bool ok = true;
   const auto require = [&](bool pass, const char* what) {

@@ -34,6 +34,19 @@ struct Score {
   void control(std::int64_t tick, int channel, int controller, int value) {
     events.push_back({tick, 0, 0xB0 | channel, controller, value});
   }
+  // `semitones` of a bend range of `range` (as the file sets it), before any note at the tick.
+  void bend(std::int64_t tick, int channel, double semitones, double range = 2) {
+    const int value = std::clamp(8192 + static_cast<int>(std::lround(semitones / range * 8192)),
+                                 0, 16383);
+    events.push_back({tick, 0, 0xE0 | channel, value & 0x7F, value >> 7});
+  }
+  // RPN 0, the bend range, in whole semitones.
+  void bend_range(std::int64_t tick, int channel, int semitones) {
+    control(tick, channel, 101, 0);
+    control(tick, channel, 100, 0);
+    control(tick, channel, 6, semitones);
+    control(tick, channel, 38, 0);
+  }
   void write(midi::Track& track) {
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
       return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
@@ -169,6 +182,86 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
     for (int n = 0; n < 128; ++n) s.note(n * q / 8, q / 8, 72 + SCALE[n % 10], 90);
     for (int beat = 0; beat < 16; ++beat) s.note(beat * q, q, 41 + SCALE[beat % 4], 100);
     pieces.emplace_back("runs", single(q, s));
+  }
+  {  // Bends: notes struck under a bend of +-2 and +-12 semitones, jumps during notes, and a
+     // slow glide up a fifth; a bass line without bends on its own channel.
+    Score s;
+    const int q = 96;
+    s.tempo(0, 100);
+    for (int beat = 0; beat < 32; beat += 2) s.note(beat * q, 2 * q - 8, 43 + SCALE[beat % 5], 90, 1);
+    std::int64_t t = 0;
+    for (const double b : {2.0, -2.0, 1.0, -1.0}) {  // struck under the default range of 2
+      s.bend(t, 0, b);
+      s.note(t, q - 8, 67, 100);
+      t += q;
+    }
+    s.bend(t, 0, 0);
+    s.note(t, 2 * q - 8, 69, 100);  // jumps up a tone and back within the note
+    s.bend(t + q / 2, 0, 2);
+    s.bend(t + q, 0, 0);
+    t += 2 * q;
+    s.bend_range(t, 0, 12);
+    for (const double b : {12.0, -12.0, 7.0, -5.0}) {  // struck under a range of 12
+      s.bend(t, 0, b, 12);
+      s.note(t, q - 8, 72, 100);
+      t += q;
+    }
+    s.bend(t, 0, 0, 12);
+    s.note(t, 2 * q - 8, 64, 100);  // jumps an octave down within the note
+    s.bend(t + q, 0, -12, 12);
+    t += 2 * q;
+    s.bend(t, 0, 0, 12);
+    s.note(t, 4 * q - 8, 60, 100);  // glides up a fifth over three beats
+    for (int k = 1; k <= 48; ++k) s.bend(t + k * q / 16, 0, 7.0 * k / 48, 12);
+    t += 4 * q;
+    s.bend(t, 0, 0, 12);
+    for (int e = 0; e < 8; ++e) s.note(t + e * q / 2, q / 2 - 4, 72 + SCALE[e], 90);
+    pieces.emplace_back("bends", single(q, s));
+  }
+  {  // The sustain pedal: broken chords of short notes held by the pedal through each bar, a
+     // bass held by sostenuto under staccato chords, a melody line over it all.
+    Score s;
+    const int q = 120;
+    s.tempo(0, 72);
+    for (int bar = 0; bar < 6; ++bar) {
+      const int b = bar * 4 * q;
+      const int root = 48 + SCALE[(bar * 3) % 6];
+      s.control(b + 10, 0, 64, 127);
+      s.control(b + 4 * q - 10, 0, 64, 0);
+      for (int e = 0; e < 8; ++e) s.note(b + e * q / 2, q / 4, root + (e % 4) * 4 + (e / 4) * 12, 70);
+      s.note(b, q / 3, root - 12, 90);
+      s.note(b + 2 * q, 2 * q - 10, 76 + SCALE[bar % 5], 100, 1);
+    }
+    const int b = 6 * 4 * q;  // sostenuto: the bass is down when it is pressed, the chords are not
+    s.note(b, q / 2, 36, 100);
+    s.control(b + q / 4, 0, 66, 127);
+    for (int beat = 1; beat < 8; ++beat) s.note(b + beat * q, q / 4, 60 + SCALE[beat % 4], 80);
+    s.control(b + 8 * q, 0, 66, 0);
+    pieces.emplace_back("sustain", single(q, s));
+  }
+  {  // Quiet: pianissimo velocities under a low channel volume.
+    Score s;
+    const int q = 96;
+    s.tempo(0, 90);
+    s.control(0, 0, 7, 70);
+    s.control(0, 1, 7, 70);
+    for (int e = 0; e < 32; ++e) {
+      s.note(e * q / 2, q / 2 - 6, 72 + SCALE[e % 8], 20 + (e * 7) % 26);
+      if (e % 2 == 0) s.note(e * q / 2, q - 8, 48 + SCALE[(e / 2) % 5], 30, 1);
+    }
+    pieces.emplace_back("quiet", single(q, s));
+  }
+  {  // Every General MIDI drum, 35 to 81, one after another, then under a backbeat.
+    Score s;
+    const int q = 96;
+    s.tempo(0, 120);
+    for (int key = 35; key <= 81; ++key) s.note((key - 35) * q / 2, q / 4, key, 100, 9);
+    for (int key = 35; key <= 81; ++key) {
+      const int at = (47 + key - 35) * q / 2;
+      s.note(at, q / 4, key, 100, 9);
+      if (key % 2 == 0) s.note(at, q / 4, 36, 110, 9);
+    }
+    pieces.emplace_back("gm_drums", single(q, s));
   }
   return pieces;
 }

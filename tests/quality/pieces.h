@@ -1,7 +1,8 @@
 #pragma once
 
 // Short MIDI pieces of the kinds real files bring: a drum groove, triplets, swing, tempo changes
-// and rubato, an unquantised performance, pedal notes, dense chords and fast runs.
+// and rubato, an unquantised performance, pedal notes, dense chords, fast runs, pitch bends,
+// the sustain pedal, quiet dynamics and every General MIDI drum.
 
 #include <string>
 #include <utility>

@@ -15,6 +15,7 @@ struct Ref {
   double start;
   double end;
   int pitch;
+  bool triggered = true;
 };
 
 // One-to-one matches between reference and heard onsets of equal key within the tolerance,
@@ -53,8 +54,12 @@ std::vector<std::pair<std::size_t, std::size_t>> match(const std::vector<Ref>& r
 
 }  // namespace
 
-Score score(const tessivar::Performance& performance, const std::vector<HeardNote>& heard,
-            const std::array<std::int64_t, 3>& octave_shifts) {
+int sounding_pitch(int channel, int code) {
+  // The wave channel runs at half a pulse channel's frequency for the same period.
+  return code + (channel == 2 ? 24 : 36);
+}
+
+Score score(const tessivar::Performance& performance, const std::vector<HeardNote>& heard) {
   Score s;
   std::vector<Ref> refs, drums, est, est_drums;
   for (const auto& n : performance.notes) {
@@ -62,21 +67,48 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
         .push_back({performance.seconds(n.start_tick), performance.seconds(n.end_tick),
                     static_cast<int>(n.pitch)});
   }
-  for (const HeardNote& h : heard) {
+  // A note that a channel goes on with at a new pitch, without a trigger, carries the one before
+  // it on: that one ends where the last of them ends.
+  std::array<std::size_t, 3> last{};
+  last.fill(heard.size());
+  std::vector<std::size_t> owner(heard.size(), heard.size());
+  for (std::size_t k = 0; k < heard.size(); ++k) {
+    const HeardNote& h = heard[k];
     if (h.channel == 3) {
       est_drums.push_back({h.start, h.end, 0});
-    } else {
-      const int pitch = h.code + 24 - 12 * static_cast<int>(octave_shifts[h.channel]);
-      est.push_back({h.start, h.end, pitch});
+      continue;
     }
+    const std::size_t before = last[static_cast<std::size_t>(h.channel)];
+    if (!h.triggered && before < heard.size() && heard[before].end >= h.start - 1e-9) {
+      const std::size_t first = owner[before] < heard.size() ? owner[before] : before;
+      owner[k] = first;
+    }
+    last[static_cast<std::size_t>(h.channel)] = k;
+  }
+  std::vector<double> carried_end(heard.size());
+  for (std::size_t k = 0; k < heard.size(); ++k) carried_end[k] = heard[k].end;
+  for (std::size_t k = 0; k < heard.size(); ++k) {
+    if (owner[k] < heard.size()) carried_end[owner[k]] = std::max(carried_end[owner[k]], heard[k].end);
+  }
+  for (std::size_t k = 0; k < heard.size(); ++k) {
+    const HeardNote& h = heard[k];
+    if (h.channel == 3) continue;
+    const double end = owner[k] < heard.size() ? h.end : carried_end[k];
+    est.push_back({h.start, end, sounding_pitch(h.channel, h.code), h.triggered});
   }
   const auto by_start = [](const Ref& a, const Ref& b) { return a.start < b.start; };
   std::sort(est.begin(), est.end(), by_start);
   std::sort(est_drums.begin(), est_drums.end(), by_start);
   s.notes = static_cast<std::int64_t>(refs.size());
-  s.heard = static_cast<std::int64_t>(est.size());
   const auto pairs = match(refs, est);
   s.onsets_matched = static_cast<std::int64_t>(pairs.size());
+  // Heard onsets: every triggered note, and the untriggered ones that a note of the file explains
+  // (arpeggio steps); a pitch moving under a held note is no onset of its own.
+  {
+    std::vector<bool> matched(est.size());
+    for (const auto& p : pairs) matched[p.second] = true;
+    for (std::size_t j = 0; j < est.size(); ++j) s.heard += est[j].triggered || matched[j] ? 1 : 0;
+  }
   for (const auto& [i, j] : pairs) {
     const double tolerance = std::max(TOLERANCE, 0.2 * (refs[i].end - refs[i].start));
     if (std::abs(est[j].end - refs[i].end) <= tolerance) ++s.whole_matched;
@@ -101,9 +133,9 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     for (const auto& p : pairs) matched[p.second] = true;
     std::vector<Ref> unmatched;
     for (std::size_t j = 0; j < est.size(); ++j) {
-      if (!matched[j]) {
+      if (!matched[j] && est[j].triggered) {
         unmatched.push_back(est[j]);
-        s.unmatched.push_back({-1, est[j].pitch, est[j].start, est[j].end});
+        s.unmatched.push_back({-1, est[j].pitch, 0, 0, est[j].start, est[j].end});
       }
     }
     std::vector<Ref> drum_pitches;

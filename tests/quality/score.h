@@ -1,8 +1,10 @@
 #pragma once
 
 // Scores a song as heard against the MIDI file's notes in seconds, as note transcription is
-// scored: an onset matches within 50 ms at the same pitch (after undoing the channel's octave
-// shift), an offset within 50 ms or a fifth of the note's length.
+// scored: an onset matches within 50 ms at the same pitch, an offset within 50 ms or a fifth of
+// the note's length. Pitches are compared as the channels sound them: a note code c sounds MIDI
+// note c + 36 on a pulse channel and c + 24 on the wave channel (one cycle per wave), whatever
+// octave shift the conversion was given.
 
 #include <array>
 #include <cstdint>
@@ -32,7 +34,11 @@ struct Score {
   double drum_recall() const { return drums ? double(drums_matched) / double(drums) : 1; }
 };
 
-Score score(const tessivar::Performance& performance, const std::vector<HeardNote>& heard,
-            const std::array<std::int64_t, 3>& octave_shifts);
+// The MIDI note a channel sounds for a heard note code.
+int sounding_pitch(int channel, int code);
+
+// `performance` as the listener hears it: note ends as the pedals hold them, pitches as bent at
+// their onsets (sounding_notes in arranged/parts.h).
+Score score(const tessivar::Performance& performance, const std::vector<HeardNote>& heard);
 
 }  // namespace quality

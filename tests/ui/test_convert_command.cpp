@@ -209,18 +209,29 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
   const struct {
     bool timer;
     bool arpeggio;
-  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    bool normalise;
+    const char* octave;  // of Pulse 1, from the written pitch
+  } cases[] = {{false, false, true, "0"},
+               {true, false, true, "0"},
+               {false, true, true, "0"},
+               {true, true, true, "0"},
+               {false, false, false, "0"},
+               {false, false, true, "1"}};
   QSet<QByteArray> songs;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.timer) + " " + std::to_string(c.arpeggio));
     tempo->setCurrentIndex(tempo->findData(c.timer));
     find<QCheckBox>("v_arpeggio")->setChecked(c.arpeggio);
+    find<QCheckBox>("v_normalise")->setChecked(c.normalise);
+    set_text("v_p1oct", QLatin1String(c.octave));
     press_convert();
     ASSERT_EQ(shown(), QStringList());
     ConversionSettings cfg;
     cfg.arrange = true;
     cfg.timer_tempo = c.timer;
     cfg.arpeggio = c.arpeggio;
+    cfg.normalise = c.normalise;
+    cfg.arranged_p1_octave = std::stoi(c.octave);
     const songfile::Bytes expected =
         songfile::module_bytes(convert_midi(platform::to_path(song), cfg).module);
     const QByteArray written = contents(out_file(QStringLiteral("chords.uge")));
@@ -228,7 +239,7 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
                                       static_cast<qsizetype>(expected.size())));
     songs.insert(written);
   }
-  EXPECT_EQ(songs.size(), 4) << "each option changes the song";
+  EXPECT_EQ(songs.size(), 6) << "each option changes the song";
 }
 
 TEST_F(ConvertCommand, WritesTheNameFieldAsTypedOrUntitledWhenEmpty) {

@@ -79,6 +79,28 @@ TEST_F(Preview, ArrangeStartsOffAndDisablesTheFieldsItDecidesKeepingTheirValues)
   EXPECT_FALSE(find<QWidget>("arranged_options")->isEnabled());
 }
 
+// Arranged, the octave fields are shifts from the written pitch, 0 at first, and say so; each
+// conversion gets back the values it had.
+TEST_F(Preview, OctaveFieldsShiftFromTheWrittenPitchWhenArrangedAndKeepEachMeaningsValues) {
+  auto* arrange = find<QCheckBox>("v_arrange");
+  const char* fields[] = {"v_p1oct", "v_p2oct", "v_woct"};
+  const auto texts = [&] {
+    QStringList out;
+    for (const char* f : fields) out << text_of(f);
+    return out;
+  };
+  EXPECT_EQ(texts(), (QStringList{"-1", "-1", "1"}));
+  arrange->setChecked(true);
+  EXPECT_EQ(texts(), (QStringList{"0", "0", "0"}));
+  EXPECT_TRUE(find<QWidget>("v_woct")->accessibleName().contains(QStringLiteral("written")));
+  find<IntSpinBox>("v_woct")->setText(QStringLiteral("-1"));
+  arrange->setChecked(false);
+  EXPECT_EQ(texts(), (QStringList{"-1", "-1", "1"}));
+  EXPECT_EQ(find<QWidget>("v_woct")->accessibleName(), QStringLiteral("Wave octave"));
+  arrange->setChecked(true);
+  EXPECT_EQ(texts(), (QStringList{"0", "0", "-1"}));
+}
+
 // The switch: a click on a row chooses it, the keys move between the rows or toggle, and what
 // the chosen row does is said to a screen reader as well as shown.
 TEST_F(Preview, ArrangeSwitchChoosesTheRowClickedAndSaysWhatItDoes) {
@@ -122,7 +144,9 @@ TEST_F(Preview, ArrangeSwitchChoosesTheRowClickedAndSaysWhatItDoes) {
   const struct {
     const char* name;
     const char* accessible;
-  } options[] = {{"v_tempo", "Tempo"}, {"v_arpeggio", "Arpeggio"}};
+  } options[] = {{"v_tempo", "Tempo"},
+                 {"v_arpeggio", "Arpeggio"},
+                 {"v_normalise", "Normalise loudness"}};
   for (const auto& o : options) {
     EXPECT_EQ(find<QWidget>(QLatin1String(o.name))->accessibleName(), QLatin1String(o.accessible));
   }
