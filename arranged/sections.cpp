@@ -4,6 +4,9 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
+
+#include "songfile/export_size.h"
 
 namespace tessivar {
 
@@ -140,16 +143,20 @@ std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars
 Sections store_sections(songfile::Module& module, Columns& columns, const SongShape& shape) {
   const std::size_t rows = shape.rows;
   Sections result;
-  // The section length that stores the song in the fewest bytes, then in the fewest orders.
-  std::size_t best_cost = 0;
+  // The section length that keeps to the 127 orders the driver plays, then stores the song in
+  // the fewest bytes, then in the fewest orders.
+  std::pair<bool, std::size_t> best{};
+  std::vector<std::size_t> previous;
   for (std::size_t bars = 1; bars <= ROWS; ++bars) {
     std::vector<std::size_t> starts = section_starts(shape, bars);
-    if (!result.starts.empty() && starts == result.starts) break;  // no bar more fits
-    const std::size_t bytes = cost(columns, starts, rows);
-    if (result.starts.empty() || bytes <= best_cost) {
-      best_cost = bytes;
-      result.starts = std::move(starts);
+    if (starts == previous) break;  // no more bars fit a section
+    const std::pair<bool, std::size_t> rank{starts.size() > songfile::MAX_PLAYED_ORDERS,
+                                            cost(columns, starts, rows)};
+    if (result.starts.empty() || rank <= best) {
+      best = rank;
+      result.starts = starts;
     }
+    previous = std::move(starts);
   }
   const std::vector<std::size_t>& starts = result.starts;
   const std::size_t sections = starts.size();
