@@ -313,6 +313,11 @@ bool MidiReader::next_event(MidiEvent& event) {
         }
         return true;
       }
+      if (type == 0x03 && length <= track_.remaining()) {
+        event.kind = MidiEventKind::track_name;
+        event.text = data_ + track_.pos();
+        event.text_size = length;
+      }
       track_.skip(length);
       // End of Track: whatever follows in the chunk is ignored.
       if (type == 0x2F) in_track_ = false;

@@ -7,8 +7,8 @@
 #include <vector>
 
 // A Standard MIDI File reader that yields what note extraction needs: the header and, track by
-// track, every event's delta time and whether it is a note-on, a note-off, a control change or a
-// tempo change. Nothing is
+// track, every event's delta time and whether it is a note-on, a note-off, a control change, a
+// program change, a tempo change or the track's name. Nothing is
 // materialised: MidiReader walks the bytes in place, one bounded cursor per chunk, and every
 // failure throws tessivar::Error saying what is wrong and where (a byte offset into the file).
 
@@ -43,10 +43,11 @@ enum class MidiEventKind : std::uint8_t {
   note_on,
   control,
   tempo,
-  meter,  // a time signature
-  loop,   // a marker or text event "loopStart" or "loopEnd", in any case
+  meter,       // a time signature
+  loop,        // a marker or text event "loopStart" or "loopEnd", in any case
   program,     // `note` holds the program number
   pitch_bend,  // `note` the low seven bits, `velocity` the high seven (centre 0x40 0x00)
+  track_name,  // meta event 03: the text is `text_size` bytes at `text`
 };
 
 inline bool is_note_event(MidiEventKind kind) {
@@ -62,6 +63,9 @@ struct MidiEvent {
   std::uint32_t tempo = 0;    // tempo events: microseconds per quarter note
   // Meter events: `note` is the numerator, `velocity` the denominator's power of two. Loop
   // events: `note` is 0 where the loop starts, 1 where it ends.
+  // Track names: the bytes in the file (which must outlive the event), as written.
+  const std::uint8_t* text = nullptr;
+  std::uint32_t text_size = 0;
 };
 
 namespace detail {

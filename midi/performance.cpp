@@ -56,6 +56,15 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
         case MidiEventKind::tempo:
           tempo.push_back({now, event.tempo});
           break;
+        case MidiEventKind::track_name:
+          if (result.track_names.size() <= static_cast<std::size_t>(track)) {
+            result.track_names.resize(static_cast<std::size_t>(track) + 1);
+          }
+          if (result.track_names[static_cast<std::size_t>(track)].empty()) {
+            result.track_names[static_cast<std::size_t>(track)].assign(
+                reinterpret_cast<const char*>(event.text), event.text_size);
+          }
+          break;
         case MidiEventKind::control:
           ++result.controller_changes[event.note & 127];
           if (is_kept_controller(event.note)) {

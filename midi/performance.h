@@ -3,7 +3,8 @@
 // The MIDI file as it is performed: every note with its start and end (in ticks and in seconds,
 // through the tempo map of all tracks), pitch, velocity, MIDI channel and track; the controller
 // changes that shape how notes sound (volume, expression, pedals, modulation, the bend range), the
-// pitch bends and the program changes; and a count of every controller change by number. The
+// pitch bends, the program changes and the tracks' names; and a count of every controller change by
+// number. The
 // arranged conversion and the window's preview read this; the plain conversion reads the leaner
 // NoteList of extract_notes.h.
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "midi/tempo.h"
@@ -74,8 +76,8 @@ struct ProgramChange {
 struct Performance {
   std::int64_t ticks_per_beat = 0;  // as the header gives it (time code converted at 120 BPM)
   TempoMap tempo;
-  std::vector<PerformedNote> notes;     // sorted by start tick, then pitch
-  std::vector<Meter> meters;            // time signatures, sorted by tick, one per tick
+  std::vector<PerformedNote> notes;  // sorted by start tick, then pitch
+  std::vector<Meter> meters;         // time signatures, sorted by tick, one per tick
   // Where the file marks its loop (a marker or text "loopStart" / "loopEnd", or controllers 111,
   // 116 and 117): the first start and the first end, in ticks; -1 where none is marked.
   std::int64_t loop_start = -1;
@@ -84,6 +86,8 @@ struct Performance {
   std::vector<PitchBend> bends;         // sorted by tick (stable)
   std::vector<ProgramChange> programs;  // sorted by tick (stable)
   std::array<std::uint32_t, 128> controller_changes{};  // every controller change, by number
+  // Each track's first name (meta event 03), by PerformedNote::track; empty when it has none.
+  std::vector<std::string> track_names;
 
   double seconds(std::int64_t tick) const { return tempo.seconds(static_cast<double>(tick)); }
 };

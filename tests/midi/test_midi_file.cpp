@@ -21,16 +21,19 @@ using testing::ThrowsMessage;
 using namespace std::string_literals;
 
 // One line per event: "t<track> +<delta> on|off|cc|program|bend <channel> <data> <data>",
-// "... tempo <microseconds>" or "... other".
+// "... tempo <microseconds>", "... name <text>" or "... other".
 std::string describe(int track, const MidiEvent& e) {
   std::string text = "t" + std::to_string(track) + " +" + std::to_string(e.delta);
   if (e.kind == MidiEventKind::other) return text + " other";
   if (e.kind == MidiEventKind::tempo) return text + " tempo " + std::to_string(e.tempo);
-  text += e.kind == MidiEventKind::note_on    ? " on "
-          : e.kind == MidiEventKind::note_off ? " off "
-          : e.kind == MidiEventKind::program  ? " program "
+  if (e.kind == MidiEventKind::track_name) {
+    return text + " name " + std::string(reinterpret_cast<const char*>(e.text), e.text_size);
+  }
+  text += e.kind == MidiEventKind::note_on      ? " on "
+          : e.kind == MidiEventKind::note_off   ? " off "
+          : e.kind == MidiEventKind::program    ? " program "
           : e.kind == MidiEventKind::pitch_bend ? " bend "
-                                              : " cc ";
+                                                : " cc ";
   return text + std::to_string(e.channel) + " " + std::to_string(e.note) + " " +
          std::to_string(e.velocity);
 }
@@ -87,6 +90,7 @@ TEST(MidiHeader, ConvertsTimeCodeDivisionAt120Bpm) {
 TEST(MidiReader, DecodesChannelMessagesWithTheirDeltas) {
   midi::File f(96);
   f.track()
+      .meta(0, 0x03, "Lead")
       .note_on(0, 60, 100)
       .message(10, 0xC3, {5})          // program change: one data byte
       .message(0, 0xE3, {0x01, 0x40})  // pitch bend: two, low seven bits first
@@ -94,10 +98,10 @@ TEST(MidiReader, DecodesChannelMessagesWithTheirDeltas) {
       .note_on(0, 64, 0, 3)
       .note_off(96, 60, 64)
       .note_off(0, 127, 0, 15);
-  EXPECT_THAT(
-      read_all(f.bytes()),
-      ElementsAre("t1 +0 on 0 60 100", "t1 +10 program 3 5 0", "t1 +0 bend 3 1 64", "t1 +5 other",
-                  "t1 +0 on 3 64 0", "t1 +96 off 0 60 64", "t1 +0 off 15 127 0", "t1 +0 other"));
+  EXPECT_THAT(read_all(f.bytes()),
+              ElementsAre("t1 +0 name Lead", "t1 +0 on 0 60 100", "t1 +10 program 3 5 0",
+                          "t1 +0 bend 3 1 64", "t1 +5 other", "t1 +0 on 3 64 0",
+                          "t1 +96 off 0 60 64", "t1 +0 off 15 127 0", "t1 +0 other"));
 }
 
 TEST(MidiReader, ResolvesRunningStatus) {
