@@ -4,9 +4,12 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
+#include "base/error.h"
 #include "songfile/export_size.h"
+#include "songfile/note_code.h"
 
 namespace tessivar {
 
@@ -18,6 +21,7 @@ using songfile::Pattern;
 
 constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
 constexpr std::size_t NOISE = 3;
+constexpr std::size_t MAX_ORDERS = static_cast<std::size_t>(songfile::MAX_PATTERNS);
 
 // Channels of one kind share patterns: the pulse channels, the wave channel, the noise channel.
 std::size_t kind_of(std::size_t channel) {
@@ -145,18 +149,33 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
   Sections result;
   // The section length that keeps to the 127 orders the driver plays, then stores the song in
   // the fewest bytes, then in the fewest orders.
-  std::pair<bool, std::size_t> best{};
+  // The orders the song may hold: its sections, and the silent pattern of a song played once.
+  const std::size_t order_limit = MAX_ORDERS - (shape.once ? 1 : 0);
+  std::tuple<bool, bool, std::size_t> best{};
   std::vector<std::size_t> previous;
   for (std::size_t bars = 1; bars <= ROWS; ++bars) {
     std::vector<std::size_t> starts = section_starts(shape, bars);
     if (starts == previous) break;  // no more bars fit a section
-    const std::pair<bool, std::size_t> rank{starts.size() > songfile::MAX_PLAYED_ORDERS,
-                                            cost(columns, starts, rows)};
+    const std::tuple<bool, bool, std::size_t> rank{starts.size() > order_limit,
+                                                   starts.size() > songfile::MAX_PLAYED_ORDERS,
+                                                   cost(columns, starts, rows)};
     if (result.starts.empty() || rank <= best) {
       best = rank;
       result.starts = starts;
     }
     previous = std::move(starts);
+  }
+  if (result.starts.size() > order_limit) {
+    // Bars too short or too irregular to hold the song in the orders it may have: whole
+    // patterns, with a section starting where the loop does.
+    result.starts.clear();
+    for (std::size_t r = 0; r < rows; r += ROWS) result.starts.push_back(r);
+    const auto at = std::lower_bound(result.starts.begin(), result.starts.end(), shape.loop_row);
+    if (at == result.starts.end() || *at != shape.loop_row) result.starts.insert(at, shape.loop_row);
+    if (result.starts.size() > order_limit) {
+      throw Error("The arranged song needs " + std::to_string(result.starts.size()) +
+                  " orders, past the song's limit of " + std::to_string(order_limit) + ".");
+    }
   }
   const std::vector<std::size_t>& starts = result.starts;
   const std::size_t sections = starts.size();
@@ -257,6 +276,8 @@ void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
   if (cfg.until_bar > 0 && static_cast<std::size_t>(cfg.until_bar) < bars.size()) {
     end = bars[static_cast<std::size_t>(cfg.until_bar)];
   }
+  // No further than the rows the arrangement could hold: a note held past them is cut there.
+  end = std::min(end, (MAX_ORDERS - (cfg.once ? 1 : 0)) * ROWS);
   // The loop's start: --loop-start, else the file's mark, else the song's start.
   std::size_t loop = 0;
   if (cfg.loop_start_bar > 0 && static_cast<std::size_t>(cfg.loop_start_bar) <= bars.size()) {

@@ -131,6 +131,14 @@ const std::vector<Seed>& seeds() {
          for (int note : {0, 127, 54, 55, 64, 65}) t.note_off(1, note);
          f.track().note_off(1, 60);  // ends nothing: the note-on is in another track
        }},
+      {"held-past-the-last-order", 96,
+       [](midi::File& f) {
+         // A note whose end lies past the rows a song can hold; system messages in between.
+         f.track()
+             .note_on(0, 60, 100)
+             .raw({0x00, 0xF1, 0x10, 0x00, 0xF2, 0x00, 0x01, 0x00, 0xF6, 0x2C, 0xF8})
+             .note_off(0x1FFFFF, 60);
+       }},
       {"many-patterns", 96,
        [](midi::File& f) {
          auto& t = f.track();

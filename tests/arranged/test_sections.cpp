@@ -9,6 +9,7 @@
 #include "support/midi_builder.h"
 #include "player/play_notes.h"
 #include "songfile/export_size.h"
+#include "songfile/note_code.h"
 
 namespace tessivar {
 namespace {
@@ -111,6 +112,35 @@ TEST(StoreSections, ChannelsOfDifferentKindsNeverSharePatterns) {
   EXPECT_EQ(module.orders[0], module.orders[1]);
   EXPECT_NE(module.orders[1], module.orders[2]);
   EXPECT_NE(module.orders[2], module.orders[3]);
+}
+
+TEST(StoreSections, BarsTooShortForTheOrderLimitFallBackToWholePatterns) {
+  // 1334 bars of 48 rows, one section each, would need more orders than a song holds.
+  const std::size_t rows = 1000 * 64;
+  Columns columns = empty_columns(rows);
+  for (std::size_t r = 0; r < rows; r += 48) columns[0][r] = Cell{24, 1, Effect::arpeggio, 0};
+  songfile::Module module;
+  const Sections s = store_sections(module, columns, {bars_of(48, rows), rows, 96, false});
+  EXPECT_LE(module.orders[0].size(), static_cast<std::size_t>(songfile::MAX_PATTERNS));
+  ASSERT_LT(s.loop_order, s.starts.size());
+  EXPECT_EQ(s.starts[s.loop_order], 96u);
+  // The thousand whole patterns, the one the loop starts in cut in two.
+  EXPECT_EQ(s.starts.size(), 1001u);
+  EXPECT_EQ(s.starts[1], 64u);
+  EXPECT_EQ(s.starts.back(), rows - 64);
+}
+
+TEST(LayOutOnBars, ANoteHeldPastTheSongsLimitEndsWithinTheOrderLimit) {
+  midi::File f(96);
+  f.track().note_on(0, 60, 100).note_off(0x1FFFFF, 60);  // 87381 rows at 4 rows a beat
+  const std::string bytes = f.bytes();
+  for (const bool once : {false, true}) {
+    ConversionSettings cfg;
+    cfg.arrange = true;
+    cfg.once = once;
+    const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
+    EXPECT_LE(c.module.orders[0].size(), static_cast<std::size_t>(songfile::MAX_PATTERNS)) << once;
+  }
 }
 
 // Six bars of 3/4 at 120 BPM, a note on each beat: the file ends on a bar line at 9 s. The loop
