@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/error.h"
@@ -32,25 +34,51 @@ bool has_effect(const Cell& cell) {
   return cell.effect != Effect::arpeggio || cell.param != 0;
 }
 
-// A section's cells on one channel, with its kind and length: the key identical patterns share.
-std::string section_key(const std::vector<Cell>& column, std::size_t kind, std::size_t start,
-                        std::size_t end) {
-  std::string key;
-  key.reserve(2 + 4 * (end - start));
-  // A section that loads no instrument may serve any kind.
-  const bool plays = std::any_of(column.begin() + static_cast<std::ptrdiff_t>(start),
-                                 column.begin() + static_cast<std::ptrdiff_t>(end),
-                                 [](const Cell& cell) { return cell.instrument != 0; });
-  key += static_cast<char>(plays ? kind : 255);
-  key += static_cast<char>(end - start);
-  for (std::size_t r = start; r < end; ++r) {
-    const Cell& cell = column[r];
-    key += static_cast<char>(cell.note);
-    key += static_cast<char>(cell.instrument);
-    key += static_cast<char>(cell.effect);
-    key += static_cast<char>(cell.param);
+// The song's cells as bytes, four a row, and the instruments loaded before each row, per
+// channel: what a section's key is read from.
+struct Encoded {
+  std::array<std::string, songfile::CHANNEL_COUNT> cells;
+  std::array<std::vector<std::size_t>, songfile::CHANNEL_COUNT> loads;
+};
+
+Encoded encode(const Columns& columns) {
+  Encoded e;
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    const std::vector<Cell>& column = columns[c];
+    e.cells[c].resize(4 * column.size());
+    e.loads[c].resize(column.size() + 1);
+    for (std::size_t r = 0; r < column.size(); ++r) {
+      const Cell& cell = column[r];
+      e.cells[c][4 * r] = static_cast<char>(cell.note);
+      e.cells[c][4 * r + 1] = static_cast<char>(cell.instrument);
+      e.cells[c][4 * r + 2] = static_cast<char>(cell.effect);
+      e.cells[c][4 * r + 3] = static_cast<char>(cell.param);
+      e.loads[c][r + 1] = e.loads[c][r] + (cell.instrument != 0 ? 1 : 0);
+    }
   }
-  return key;
+  return e;
+}
+
+// A section's cells on one channel with its kind: what identical patterns share. A section
+// that loads no instrument may serve any kind.
+struct SectionKey {
+  std::size_t kind;
+  std::string_view cells;
+  bool operator==(const SectionKey& other) const {
+    return kind == other.kind && cells == other.cells;
+  }
+};
+
+struct SectionKeyHash {
+  std::size_t operator()(const SectionKey& key) const {
+    return std::hash<std::string_view>{}(key.cells) * 31 + key.kind;
+  }
+};
+
+SectionKey section_key(const Encoded& e, std::size_t channel, std::size_t start, std::size_t end) {
+  const bool plays = e.loads[channel][end] != e.loads[channel][start];
+  return {plays ? kind_of(channel) : 255,
+          std::string_view(e.cells[channel]).substr(4 * start, 4 * (end - start))};
 }
 
 std::size_t section_end(const std::vector<std::size_t>& starts, std::size_t k, std::size_t rows) {
@@ -58,13 +86,14 @@ std::size_t section_end(const std::vector<std::size_t>& starts, std::size_t k, s
 }
 
 // Bytes the export needs for these sections' patterns and order entries.
-std::size_t cost(const Columns& columns, const std::vector<std::size_t>& starts,
+std::size_t cost(const Encoded& encoded, const std::vector<std::size_t>& starts,
                  std::size_t rows) {
-  std::map<std::string, int> seen;
+  std::unordered_set<SectionKey, SectionKeyHash> seen;
+  seen.reserve(starts.size() * songfile::CHANNEL_COUNT);
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const std::size_t end = section_end(starts, k, rows);
     for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
-      seen.emplace(section_key(columns[c], kind_of(c), starts[k], end), 0);
+      seen.insert(section_key(encoded, c, starts[k], end));
     }
   }
   return 3 * ROWS * seen.size() + 2 * songfile::CHANNEL_COUNT * starts.size();
@@ -151,6 +180,7 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
   // the fewest bytes, then in the fewest orders.
   // The orders the song may hold: its sections, and the silent pattern of a song played once.
   const std::size_t order_limit = MAX_ORDERS - (shape.once ? 1 : 0);
+  const Encoded cut = encode(columns);
   std::tuple<bool, bool, std::size_t> best{};
   std::vector<std::size_t> previous;
   for (std::size_t bars = 1; bars <= ROWS; ++bars) {
@@ -158,7 +188,7 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
     if (starts == previous) break;  // no more bars fit a section
     const std::tuple<bool, bool, std::size_t> rank{starts.size() > order_limit,
                                                    starts.size() > songfile::MAX_PLAYED_ORDERS,
-                                                   cost(columns, starts, rows)};
+                                                   cost(cut, starts, rows)};
     if (result.starts.empty() || rank <= best) {
       best = rank;
       result.starts = starts;
@@ -205,13 +235,13 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
     }
   }
 
-  std::map<std::string, std::int64_t> stored;
+  const Encoded written = encode(columns);
+  std::unordered_map<SectionKey, std::int64_t, SectionKeyHash> stored;
   for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
     module.orders[c].clear();
     for (std::size_t k = 0; k < sections; ++k) {
       const std::size_t end = section_end(starts, k, rows);
-      auto [it, added] =
-          stored.emplace(section_key(columns[c], kind_of(c), starts[k], end), 0);
+      auto [it, added] = stored.emplace(section_key(written, c, starts[k], end), 0);
       if (added) {
         Pattern pattern{};
         std::copy(columns[c].begin() + static_cast<std::ptrdiff_t>(starts[k]),
