@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "cli/part_table.h"
 #include "conversion/conversion.h"
 #include "player/render.h"
 #include "player/wav.h"
@@ -42,7 +43,31 @@ fs::path output_for(const Job& job, const std::string& base) {
 
 }  // namespace
 
+namespace {
+
+int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const std::string& input : job.inputs) {
+    try {
+      const std::vector<Part> parts = file_parts(fs::u8path(input));
+      if (job.json) {
+        print_part_json(input, parts, out);
+      } else {
+        if (job.inputs.size() > 1) out << input << ":\n";
+        print_part_table(parts, out);
+      }
+    } catch (const std::exception& e) {
+      err << input << ": " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
 int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
+  if (job.parts) return list_parts(job, out, err);
   int status = 0;
   songfile::SongTargets targets;
   for (const std::string& input : job.inputs) {

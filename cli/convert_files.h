@@ -18,6 +18,8 @@ struct Job {
   ConversionSettings settings;
   bool quiet = false;
   bool report = false;  // print each conversion's report after its line
+  bool parts = false;   // --parts: list each file's parts instead of converting it
+  bool json = false;    // with `parts`: as JSON
 };
 
 // Converts every input in turn; a failure is reported on `err` and the next input still runs.

@@ -66,6 +66,10 @@ Conversion convert_midi(const std::filesystem::path& midi_path, const Conversion
   return convert_midi(bytes.data(), bytes.size(), cfg);
 }
 
+std::vector<Part> file_parts(const std::filesystem::path& midi_path) {
+  return find_parts(read_performance(midi_path));
+}
+
 ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,
                               std::size_t patterns) {
   ConversionReport report;

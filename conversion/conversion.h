@@ -19,7 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
+#include "midi/parts.h"
 #include "midi/performance.h"
 #include "report/report.h"
 #include "settings/settings.h"
@@ -45,6 +47,10 @@ void convert(const std::filesystem::path& midi_path, const std::filesystem::path
 // its size and its sound.
 Conversion convert_file(const std::filesystem::path& midi_path,
                         const std::filesystem::path& uge_path, const ConversionSettings& cfg);
+
+// The parts of a MIDI file (parts.h): what each track plays on each MIDI channel, from the notes
+// the arranged conversion reads. Throws Error as convert_midi does.
+std::vector<Part> file_parts(const std::filesystem::path& midi_path);
 
 // The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
 // the file's performance: what build_song keeps and drops.

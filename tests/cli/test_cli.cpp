@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -299,6 +300,7 @@ TEST_F(Cli, UsageErrors) {
       {{"a.mid", "--wave-level", "0%"}, "\"100%\", \"50%\", \"25%\""},
       {{"a.mid", "--timer-tempo"}, "--timer-tempo requires --arrange"},
       {{"a.mid", "--arpeggio"}, "--arpeggio requires --arrange"},
+      {{"a.mid", "--json"}, "--json requires --parts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -454,6 +456,84 @@ TEST_F(Cli, WarnsWhenTheSongPassesOneBankOrTheDriversOrderCount) {
   EXPECT_TRUE(song == read_file(dir_ / "quiet.uge"));
   EXPECT_TRUE(song == tessivar::songfile::module_bytes(
                           tessivar::convert_midi(dir_ / "long.mid", settings).module));
+}
+
+TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
+  midi::four_parts().write(dir_ / "four.mid");
+  Result r = run({"four.mid", "--parts"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "part  track  name    channel  program                 notes  range   at once\n"
+            "   1      1  Melody        1  Flute                      16  C5-A5         1\n"
+            "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3\n"
+            "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1\n"
+            "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1\n");
+  r = run({"four.mid", "--parts", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("{\"file\": \"four.mid\", \"parts\": [{\"number\": 1, \"track\": 1, "
+                               "\"name\": \"Melody\", \"channel\": 1, \"program\": 73, "
+                               "\"program_name\": \"Flute\", \"notes\": 16, \"low\": 72, "
+                               "\"high\": 81, \"most_at_once\": 1}, "));
+  EXPECT_FALSE(fs::exists(dir_ / "output"));
+  r = run({"missing.mid", "--parts"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("missing.mid: "));
+}
+
+TEST_F(Cli, OneTrackOnTwoChannelsIsTwoPartsAndProgramsFollowTheirChannel) {
+  midi::File f(96);
+  // The program of channel 2 is set in another track, before the note: it applies all the same.
+  f.track().name(0, "Setup").program(0, 40, 1).program(0, 24, 0);
+  f.track()
+      .note_on(0, 60, 100, 0)
+      .note_off(96, 60, 64, 0)
+      .note_on(0, 38, 100, 9)
+      .note_off(24, 38, 64, 9)
+      .note_on(0, 67, 100, 1)
+      .program(48, 19, 1)  // a later change does not rename the part
+      .note_off(48, 67, 64, 1);
+  f.write(dir_ / "two.mid");
+  const std::vector<tessivar::Part> parts = tessivar::file_parts(dir_ / "two.mid");
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(tessivar::part_title(parts[0]), "Track 2");
+  EXPECT_EQ(parts[0].program_name, "Acoustic Guitar (nylon)");
+  EXPECT_EQ(parts[1].program_name, "Violin");
+  EXPECT_EQ(parts[2].channel, tessivar::DRUM_CHANNEL);
+  EXPECT_EQ(parts[2].program_name, "Drums");
+}
+
+// Every real file: the parts hold every note the conversion reads, one part per track and channel.
+TEST_F(Cli, PartsCountTheNotesTheConversionReadsInEveryRealFile) {
+  const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
+  if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().extension() != ".mid") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    tessivar::Performance performance;
+    std::vector<tessivar::Part> parts;
+    try {
+      performance = tessivar::read_performance(entry.path());
+      parts = tessivar::file_parts(entry.path());
+    } catch (const std::exception&) {
+      continue;  // refused files are the reader's tests
+    }
+    ++files;
+    std::vector<std::int64_t> by_part(parts.size(), 0);
+    const tessivar::PartIndex index(parts);
+    for (const tessivar::PerformedNote& n : performance.notes) {
+      const tessivar::Part& p = parts[index.of(n)];
+      EXPECT_EQ(p.track, n.track);
+      EXPECT_EQ(p.channel, n.channel);
+      ++by_part[index.of(n)];
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].notes, by_part[i]) << "part " << i + 1;
+      EXPECT_LE(parts[i].low, parts[i].high);
+      EXPECT_GE(parts[i].most_at_once, 1);
+    }
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST_F(Cli, VersionAndHelp) {

@@ -11,6 +11,7 @@
 // Everything can also be written wrong on purpose: raw bytes, running status, a declared track
 // count or chunk length that does not match, unknown chunks, extra header bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace midi {
 
@@ -61,6 +63,14 @@ class Track {
   Track& note_off(std::uint32_t delta, int note, int velocity = 64, int channel = 0) {
     return message(delta, 0x80 | channel, {note, velocity});
   }
+  Track& program(std::uint32_t delta, int program, int channel = 0) {
+    return message(delta, 0xC0 | channel, {program});
+  }
+  Track& control(std::uint32_t delta, int controller, int value, int channel = 0) {
+    return message(delta, 0xB0 | channel, {controller, value});
+  }
+  // The track's name (meta event 03).
+  Track& name(std::uint32_t delta, const std::string& text) { return meta(delta, 0x03, text); }
   // Data bytes only: the reader must reuse the previous status.
   Track& running(std::uint32_t delta, std::initializer_list<int> data) {
     body_ += vlq(delta) + bytes_of(data);
@@ -176,6 +186,78 @@ class File {
   std::string trailing_;
   std::deque<Track> chunks_;
 };
+
+// A four-bar song of four parts, one track each, at 96 ticks per beat and 120 BPM:
+//   1 "Melody" (MIDI channel 1, Flute): 16 quarter notes, one at a time, 72..81;
+//   2 "Chords" (channel 2, Acoustic Grand Piano): 24 chord tones struck an eighth apart and held
+//     to the half bar, up to three at once, 57..67;
+//   3 "Bass" (channel 3, Electric Bass (finger)): 16 quarter notes, 29..43;
+//   4 "Drums" (channel 4, as trackers write them, not 10): 32 eighth-note hits, kick 36 and
+//     snare 38 on the beats, closed hi-hat 42 between them.
+// No two notes of a part start together, so a part mapped to a channel of its own plays every note.
+inline File four_parts() {
+  // Notes by absolute tick, written in time order with note-offs before note-ons.
+  struct Note {
+    std::uint32_t start, end;
+    int pitch;
+  };
+  const auto write = [](Track& t, int channel, std::vector<Note> notes) {
+    struct Event {
+      std::uint32_t tick;
+      bool on;
+      int pitch;
+    };
+    std::vector<Event> events;
+    for (const Note& n : notes) {
+      events.push_back({n.start, true, n.pitch});
+      events.push_back({n.end, false, n.pitch});
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+      return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
+    });
+    std::uint32_t now = 0;
+    for (const Event& e : events) {
+      if (e.on) {
+        t.note_on(e.tick - now, e.pitch, 100, channel);
+      } else {
+        t.note_off(e.tick - now, e.pitch, 64, channel);
+      }
+      now = e.tick;
+    }
+  };
+  constexpr std::uint32_t BEAT = 96;
+  File f(96);
+
+  std::vector<Note> melody;
+  static const int tune[16] = {72, 76, 79, 76, 77, 81, 77, 74, 79, 76, 74, 72, 74, 79, 76, 72};
+  for (std::uint32_t i = 0; i < 16; ++i) melody.push_back({i * BEAT, i * BEAT + 90, tune[i]});
+  write(f.track().name(0, "Melody").tempo(0, 500000).program(0, 73, 0), 0, melody);
+
+  std::vector<Note> chords;
+  static const int triads[4][3] = {{60, 64, 67}, {60, 65, 57}, {59, 62, 67}, {60, 64, 67}};
+  for (std::uint32_t half = 0; half < 8; ++half) {
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      chords.push_back(
+          {half * 2 * BEAT + k * BEAT / 2, (half + 1) * 2 * BEAT, triads[half / 2][k]});
+    }
+  }
+  write(f.track().name(0, "Chords").program(0, 0, 1), 1, chords);
+
+  std::vector<Note> bass;
+  static const int roots[4][2] = {{36, 43}, {29, 36}, {31, 38}, {36, 43}};
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    bass.push_back({i * BEAT, i * BEAT + 90, roots[i / 4][i % 2]});
+  }
+  write(f.track().name(0, "Bass").program(0, 33, 2), 2, bass);
+
+  std::vector<Note> drums;
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    const int key = i % 2 == 1 ? 42 : i % 4 == 0 ? 36 : 38;
+    drums.push_back({i * BEAT / 2, i * BEAT / 2 + 24, key});
+  }
+  write(f.track().name(0, "Drums"), 3, drums);
+  return f;
+}
 
 // The bytes as unsigned, for APIs that take a pointer and a size.
 inline const std::uint8_t* data(const std::string& bytes) {

@@ -1,0 +1,74 @@
+#include "cli/part_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+
+
+namespace tessivar::cli {
+
+namespace {
+
+std::string json_string(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Columns padded to their widest cell; text left, numbers right.
+void print_row(std::ostream& out, const std::vector<std::string>& cells,
+               const std::vector<std::size_t>& widths, const std::vector<bool>& right) {
+  std::string line;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) line += "  ";
+    const std::string pad(widths[i] - std::min(widths[i], cells[i].size()), ' ');
+    line += right[i] ? pad + cells[i] : cells[i] + (i + 1 < cells.size() ? pad : "");
+  }
+  out << line << "\n";
+}
+
+}  // namespace
+
+void print_part_table(const std::vector<Part>& parts, std::ostream& out) {
+  std::vector<std::vector<std::string>> rows = {
+      {"part", "track", "name", "channel", "program", "notes", "range", "at once"}};
+  const std::vector<bool> right = {true, true, false, true, false, true, false, true};
+  for (const Part& p : parts) {
+    rows.push_back({std::to_string(p.number), std::to_string(p.track + 1), p.name,
+                    std::to_string(p.channel + 1), p.program_name, std::to_string(p.notes),
+                    note_name(p.low) + "-" + note_name(p.high), std::to_string(p.most_at_once)});
+  }
+  std::vector<std::size_t> widths(rows.front().size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const auto& row : rows) print_row(out, row, widths, right);
+}
+
+void print_part_json(const std::string& file, const std::vector<Part>& parts, std::ostream& out) {
+  out << "{\"file\": " << json_string(file) << ", \"parts\": [";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const Part& p = parts[i];
+    out << (i > 0 ? ", " : "") << "{\"number\": " << p.number << ", \"track\": " << p.track + 1
+        << ", \"name\": " << json_string(p.name) << ", \"channel\": " << p.channel + 1
+        << ", \"program\": " << p.program
+        << ", \"program_name\": " << json_string(p.program_name) << ", \"notes\": " << p.notes
+        << ", \"low\": " << p.low << ", \"high\": " << p.high
+        << ", \"most_at_once\": " << p.most_at_once << "}";
+  }
+  out << "]}\n";
+}
+
+}  // namespace tessivar::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+// The parts of a MIDI file: what one track plays on one MIDI channel. Parts are numbered from 1
+// in track order, then by channel within a track; the user's map names them by that number or
+// by their track's name.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midi/performance.h"
+
+namespace tessivar {
+
+struct Part {
+  int number = 0;    // 1-based
+  int track = 0;     // 0-based, as PerformedNote::track
+  int channel = 0;   // MIDI channel 0..15
+  std::string name;  // the track's name (may be empty)
+  int program = 0;   // the General MIDI program at its first note; -1 on the drum channel
+  std::string program_name;  // "Flute", or "Drums" for the drum channel
+  std::int64_t notes = 0;
+  int low = 127;
+  int high = 0;
+  int most_at_once = 0;  // the most of its notes sounding together
+
+  bool is_drums() const { return channel == DRUM_CHANNEL; }
+};
+
+// "C4" for MIDI note 60 (middle C), "F#2" for 42.
+std::string note_name(int midi_note);
+
+// The track's name, or "Track 3" when it has none.
+std::string part_title(const Part& part);
+
+// Which part each note of a performance belongs to.
+class PartIndex {
+ public:
+  explicit PartIndex(const std::vector<Part>& parts);
+  std::size_t of(const PerformedNote& note) const {
+    return index_[static_cast<std::size_t>(note.track) * 16 +
+                  static_cast<std::size_t>(note.channel)];
+  }
+
+ private:
+  std::vector<std::uint16_t> index_;
+};
+
+// The parts in number order; every note of `performance` belongs to exactly one.
+std::vector<Part> find_parts(const Performance& performance);
+
+}  // namespace tessivar
