@@ -26,16 +26,23 @@ struct ChannelState {
   int track = -1;
 };
 
-// What taking `channel` for `onset` costs; lower is better.
-double channel_cost(const Onset& onset, const ChannelState& state, const PitchRange& range) {
+// What taking `channel` for `onset` costs; lower is better. `near_end` is how close to its end,
+// in ticks, a note may be cut and still be heard to end where it should (a fifth of its length
+// being the other bound).
+double channel_cost(const Onset& onset, const ChannelState& state, const PitchRange& range,
+                    std::int64_t near_end) {
   double cost = 0;
   if (onset.pitch < range.low || onset.pitch > range.high) cost += 8;
   if (!state.used) return cost + 1;  // a line keeps to the channel it started on
   if (state.off > onset.on) {
-    // Cutting a note that still sounds: the more of it is left, the worse.
-    const double left = static_cast<double>(state.off - onset.on) /
-                        static_cast<double>(std::max<std::int64_t>(1, state.off - state.on));
-    cost += 6 + 4 * left;
+    const std::int64_t left = state.off - onset.on;
+    if (left <= std::max(near_end, (state.off - state.on) / 5)) {
+      cost += 3;  // the tail is as good as over
+    } else {
+      // Cutting a note short loses it whole, whichever it is: the one that would hold its
+      // channel longest gives way, so that the channel is free soonest for the notes to come.
+      cost += 9 + 3 * static_cast<double>(near_end) / static_cast<double>(near_end + left);
+    }
   }
   if (state.track != onset.track) cost += 0.5;
   return cost + std::abs(onset.pitch - state.pitch) / 24.0;
@@ -74,8 +81,9 @@ constexpr int ORDERS[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0,
 // that disturb least; with `arpeggio`, pitches left out ride on a kept note as 0xy.
 class VoiceAssigner {
  public:
-  VoiceAssigner(const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio)
-      : ranges_(ranges), arpeggio_(arpeggio) {}
+  VoiceAssigner(const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio,
+                std::int64_t near_end)
+      : ranges_(ranges), arpeggio_(arpeggio), near_end_(near_end) {}
 
   // Onsets come in start order; a new row closes the one before.
   void add(const Onset& onset) {
@@ -116,7 +124,7 @@ class VoiceAssigner {
       }
       for (std::size_t i = 0; i < k; ++i) {
         const auto c = static_cast<std::size_t>(order[i]);
-        cost += channel_cost(row_[i], state_[c], ranges_[c]);
+        cost += channel_cost(row_[i], state_[c], ranges_[c], near_end_);
         pitch_at[c] = row_[i].pitch;
       }
       // Pulse 1 above Pulse 2 above Wave.
@@ -172,6 +180,7 @@ class VoiceAssigner {
 
   const std::array<PitchRange, PITCHED_CHANNELS>& ranges_;
   bool arpeggio_;
+  std::int64_t near_end_;
   Voices voices_;
   std::array<ChannelState, PITCHED_CHANNELS> state_;
   std::vector<Onset> row_;
@@ -207,7 +216,9 @@ PitchedChannels pitched_channels(const ConversionSettings& cfg) {
 Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
                      const RowTiming& timing,
                      const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio) {
-  VoiceAssigner assigner(ranges, arpeggio);
+  // A listener hears an end within 50 ms as on time.
+  const auto near_end = std::max<std::int64_t>(1, std::llround(0.05 * timing.clock.hz));
+  VoiceAssigner assigner(ranges, arpeggio, near_end);
   std::size_t hint = 0;
   for (const std::uint32_t i : pitched) {
     const PerformedNote& n = performance.notes[i];

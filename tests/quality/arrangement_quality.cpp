@@ -163,6 +163,9 @@ int main(int argc, char** argv) {
                 conversion.report.rows_per_beat, static_cast<long long>(held), loudest,
                 kit.size());
     if (verbose) {
+      std::printf("    ends missed: %lld cut for a new onset, %lld short, %lld long\n",
+                  static_cast<long long>(s.ends_taken), static_cast<long long>(s.ends_short),
+                  static_cast<long long>(s.ends_long));
       for (std::size_t i = 0; i < s.unmatched.size() && i < 12; ++i) {
         const auto& u = s.unmatched[i];
         std::printf("    heard, not in the file: pitch %d at %.3f-%.3f s\n", u.code, u.start,

@@ -16,6 +16,7 @@ struct Ref {
   double end;
   int pitch;
   bool triggered = true;
+  int channel = -1;
 };
 
 // One-to-one matches between reference and heard onsets of equal key within the tolerance,
@@ -94,7 +95,7 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     const HeardNote& h = heard[k];
     if (h.channel == 3) continue;
     const double end = owner[k] < heard.size() ? h.end : carried_end[k];
-    est.push_back({h.start, end, sounding_pitch(h.channel, h.code), h.triggered});
+    est.push_back({h.start, end, sounding_pitch(h.channel, h.code), h.triggered, h.channel});
   }
   const auto by_start = [](const Ref& a, const Ref& b) { return a.start < b.start; };
   std::sort(est.begin(), est.end(), by_start);
@@ -109,9 +110,23 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
     for (const auto& p : pairs) matched[p.second] = true;
     for (std::size_t j = 0; j < est.size(); ++j) s.heard += est[j].triggered || matched[j] ? 1 : 0;
   }
+  std::array<std::vector<double>, 3> triggers;  // est is in start order
+  for (const Ref& e : est) {
+    if (e.triggered) triggers[static_cast<std::size_t>(e.channel)].push_back(e.start);
+  }
   for (const auto& [i, j] : pairs) {
     const double tolerance = std::max(TOLERANCE, 0.2 * (refs[i].end - refs[i].start));
-    if (std::abs(est[j].end - refs[i].end) <= tolerance) ++s.whole_matched;
+    if (std::abs(est[j].end - refs[i].end) <= tolerance) {
+      ++s.whole_matched;
+    } else if (est[j].end > refs[i].end) {
+      ++s.ends_long;
+    } else {
+      // Taken for an onset when a triggered note starts on the same channel as this one ends.
+      const auto& starts = triggers[static_cast<std::size_t>(est[j].channel)];
+      const auto next = std::lower_bound(starts.begin(), starts.end(), est[j].end - 0.02);
+      const bool taken = next != starts.end() && *next < est[j].end + 0.02;
+      ++(taken ? s.ends_taken : s.ends_short);
+    }
   }
   // Drums: onsets alone, and hits struck together (on one MIDI tick) are one onset, as the one
   // noise channel can only sound one.

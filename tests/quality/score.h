@@ -20,6 +20,11 @@ struct Score {
   std::int64_t heard = 0;  // pitched notes the song plays
   std::int64_t onsets_matched = 0;
   std::int64_t whole_matched = 0;  // onset and offset
+  // Matched onsets whose end misses: cut where the channel's next note starts, cut or faded
+  // earlier with nothing after it, or sounding on too long.
+  std::int64_t ends_taken = 0;
+  std::int64_t ends_short = 0;
+  std::int64_t ends_long = 0;
   double onset_limit = 0;          // most onsets three channels keep on a sixteenth grid
   double whole_limit = 0;          // most notes three one-note channels hold whole
   std::int64_t drums = 0;          // drum onsets: hits on one tick count once
