@@ -411,6 +411,15 @@ QWidget* App::_build_run_bar() {
   save_as->setToolTip(QStringLiteral("Convert to a song file of your choice"));
   connect(save_as, &QPushButton::clicked, this, &App::_save_as);
   run_row->addWidget(save_as, 0, Qt::AlignVCenter);
+  run_row->addSpacing(8);
+  QPushButton* copy = button(QStringLiteral("Cop&y command"));
+  copy->setObjectName(QStringLiteral("copy_command"));
+  copy->setAccessibleName(QStringLiteral("Copy command"));
+  copy->setToolTip(
+      QStringLiteral("Put on the clipboard the tessivar-convert command that writes the song "
+                     "Convert writes"));
+  connect(copy, &QPushButton::clicked, this, &App::_copy_command);
+  run_row->addWidget(copy, 0, Qt::AlignVCenter);
   run_row->addSpacing(14);
   // However long the text, the status line takes only the width the row has left.
   v_status = new ElidedLabel(QStringLiteral("Ready."));

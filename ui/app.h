@@ -98,6 +98,8 @@ class App : public QWidget {
   void _run();
   // Convert to a file chosen in a dialog.
   void _save_as();
+  // Puts on the clipboard the tessivar-convert command that writes the song Convert writes.
+  void _copy_command();
   void _about();
   // Plays the previewed song, or stops it.
   void _listen();

@@ -1,9 +1,11 @@
 // The Convert command: checks the fields, gathers the settings, writes the song.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "settings/command_line.h"
 #include "settings/fields.h"
 #include "settings/settings.h"
 #include "songfile/targets.h"
@@ -253,6 +256,21 @@ void App::_save_as() {
   }
   _remember(SAVE_FOLDER, QFileInfo(uge_path).absolutePath());
   _write_song(path, uge_path, *cfg, QDir::toNativeSeparators(uge_path));
+}
+
+void App::_copy_command() {
+  const QStringList files = split_midi_paths(midi_path->text());
+  if (files.size() != 1 || !QFileInfo(files.front()).isFile()) {
+    v_status->setText(files.size() > 1 ? QStringLiteral("Copy command takes a single MIDI file.")
+                                       : QStringLiteral("Please select a valid MIDI file."));
+    return;
+  }
+  std::optional<ConversionSettings> cfg = _checked_settings();
+  if (!cfg) return;
+  const QString file = QFileInfo(files.front()).absoluteFilePath();
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(convert_command(*cfg, file.toStdString())));
+  v_status->setText(QStringLiteral("Command copied to the clipboard."));
 }
 
 void App::_write_song(const QString& path, const QString& uge_path, const ConversionSettings& cfg,
