@@ -1,19 +1,23 @@
 #include "arranged/arrange.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "arranged/cells.h"
 #include "arranged/drums.h"
+#include "arranged/fit.h"
 #include "arranged/instruments.h"
 #include "arranged/loudness.h"
 #include "arranged/parts.h"
-#include "arranged/patterns.h"
 #include "arranged/pitch_moves.h"
 #include "arranged/row_timing.h"
+#include "arranged/sections.h"
 #include "arranged/summary.h"
 #include "arranged/voices.h"
 #include "base/error.h"
+#include "songfile/export_size.h"
 
 namespace tessivar {
 
@@ -39,10 +43,9 @@ songfile::Module song_module(const ConversionSettings& cfg, const SoundChoices& 
   return module;
 }
 
-}  // namespace
-
-Arrangement arrange(const Performance& performance, const ConversionSettings& cfg) {
-  if (performance.notes.empty()) throw Error("No notes found in MIDI file.");
+// The stages once, with the grid, tempo mode and loudness of `choice`.
+Arrangement arrange_with(const Performance& performance, const ConversionSettings& cfg,
+                         const ArrangeChoice& choice) {
   const SoundChoices sound = sound_choices(cfg);  // an unknown name fails before any work
   const PitchedChannels channels = pitched_channels(cfg);
 
@@ -51,27 +54,98 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
   const SoundingNotes sounding = sounding_notes(performance, bends);
   const Performance& heard = sounding.of(performance);
   const Parts parts = split_parts(heard);
-  const SongRows rows = plan_song_rows(heard, cfg.timer_tempo, cfg.steady_tempo, cfg.gbstudio);
+  const SongRows rows =
+      plan_song_rows(heard, choice.tempo == TempoMode::timer, choice.tempo == TempoMode::steady,
+                     cfg.gbstudio, choice.rows_per_beat);
   const Voices voices = place_voices(heard, parts.pitched, rows.timing, channels, cfg.arpeggio);
-  const std::vector<float> loudness = note_loudness(heard, cfg.normalise);
+  std::vector<float> loudness = note_loudness(heard, cfg.normalise);
+  if (choice.loudness_steps > 0) loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
   const DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
   const Instruments instruments = choose_instruments(voices, drums, loudness, sound);
   Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);
   const PitchMoves moves = write_pitch_moves(cells.columns, voices.channels, performance,
                                              heard.notes, rows.timing, bends, channels.shifts);
   cells = write_speeds(std::move(cells), rows.timing);
-  PatternsAndOrders patterns = store_patterns(cells.columns);
+  BarLayout layout = lay_out_on_bars(std::move(cells.columns), cells.start_speed, performance,
+                                     rows.timing.rows_per_beat, cfg);
 
   Arrangement result;
-  result.report = arrangement_report(heard, parts, rows, voices, drums, cells, patterns);
+  result.report = arrangement_report(heard, parts, rows, voices, drums, cells, layout.song);
   ConversionReport& report = result.report;
+  report.speed_changes += layout.speed_changes;
+  report.bars = layout.bars;
+  report.loop = std::move(layout.loop);
   report.bends_struck = sounding.bends_struck;
   report.bend_moves = moves.bends;
   report.bends_dropped = moves.bends_dropped;
   report.vibrato_rows = moves.vibrato_rows;
   report.pedal_holds = sounding.pedal_holds;
-  result.module = song_module(cfg, sound, instruments, rows.timing, cells, std::move(patterns));
+  result.module = song_module(cfg, sound, instruments, rows.timing, cells, std::move(layout.song));
   return result;
+}
+
+// How many of the song's first bars fit one bank with `choice`: a search over --until.
+std::int64_t bars_that_fit(const Performance& performance, ConversionSettings cfg,
+                           const ArrangeChoice& choice, std::int64_t bars) {
+  std::int64_t fit = 0;  // the most bars known to fit
+  std::int64_t high = cfg.until_bar > 0 ? std::min(cfg.until_bar, bars) : bars;  // too many
+  while (high - fit > 1) {
+    const std::int64_t mid = fit + (high - fit) / 2;
+    cfg.until_bar = mid;
+    if (fits_one_bank(arrange_with(performance, cfg, choice).module)) {
+      fit = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return fit;
+}
+
+// The asked song when it fits one bank, else the first of the fit choices that does; when none
+// does, the smallest, and the report says how many of its bars fit.
+Arrangement fit_one_bank(const Performance& performance, const ConversionSettings& cfg) {
+  const ArrangeChoice asked = asked_choice(cfg);
+  Arrangement first = arrange_with(performance, cfg, asked);
+  const int grid = first.report.rows_per_beat;
+  if (fits_one_bank(first.module)) {
+    first.report.fit.push_back("fits one bank as arranged: nothing traded");
+    return first;
+  }
+  // Too many orders first, then too many bytes.
+  const auto excess = [](const Arrangement& a) {
+    const songfile::ExportSize size = songfile::export_size(a.module);
+    return std::pair{size.orders_fit() ? 0 : size.orders, size.bytes};
+  };
+  Arrangement smallest = std::move(first);
+  ArrangeChoice smallest_choice = asked;
+  for (const ArrangeChoice& choice : fit_choices(performance, asked, grid, cfg.gbstudio)) {
+    Arrangement a = arrange_with(performance, cfg, choice);
+    if (fits_one_bank(a.module)) {
+      a.report.fit = fit_trades(performance, asked, grid, choice, a.report);
+      return a;
+    }
+    if (excess(a) < excess(smallest)) {
+      smallest = std::move(a);
+      smallest_choice = choice;
+    }
+  }
+  ConversionReport& report = smallest.report;
+  report.fit = fit_trades(performance, asked, grid, smallest_choice, report);
+  const songfile::ExportSize size = songfile::export_size(smallest.module);
+  const std::int64_t bars = bars_that_fit(performance, cfg, smallest_choice, report.bars);
+  report.fit.push_back("even so the song takes " + std::to_string(size.bytes) + " bytes in " +
+                       std::to_string(size.orders) + " orders; its first " +
+                       std::to_string(bars) + " of " + std::to_string(report.bars) +
+                       " bars fit one bank: --until " + std::to_string(bars) + " ends it there");
+  return smallest;
+}
+
+}  // namespace
+
+Arrangement arrange(const Performance& performance, const ConversionSettings& cfg) {
+  if (performance.notes.empty()) throw Error("No notes found in MIDI file.");
+  if (cfg.fit) return fit_one_bank(performance, cfg);
+  return arrange_with(performance, cfg, asked_choice(cfg));
 }
 
 }  // namespace tessivar

@@ -73,10 +73,8 @@ void score_grid(Grid& grid, const std::vector<PerformedNote>& notes, std::int64_
   int pitches = 0;
   bool drum = false;
   for (const PerformedNote& n : notes) {
-    const std::int64_t scaled = n.start_tick * grid.rpb;
-    const std::int64_t r = (scaled + tpb / 2) / tpb;
-    const std::int64_t off = std::abs(scaled - r * tpb);
-    if (off * 64 <= tpb) ++on;
+    const std::int64_t r = (n.start_tick * grid.rpb + tpb / 2) / tpb;
+    if (on_row(n.start_tick, tpb, grid.rpb)) ++on;
     if (r != row) {
       grid.kept += std::min(pitches, 3) + (drum ? 1 : 0);
       row = r;
@@ -94,6 +92,12 @@ void score_grid(Grid& grid, const std::vector<PerformedNote>& notes, std::int64_
 }
 
 }  // namespace
+
+bool on_row(std::int64_t tick, std::int64_t ticks_per_beat, int rows_per_beat) {
+  const std::int64_t scaled = tick * rows_per_beat;
+  const std::int64_t r = (scaled + ticks_per_beat / 2) / ticks_per_beat;
+  return std::abs(scaled - r * ticks_per_beat) * 64 <= ticks_per_beat;
+}
 
 DriverClock timer_clock_for(double row_seconds) {
   DriverClock best;
@@ -193,9 +197,10 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
 }
 
 SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
-                        bool gbstudio) {
+                        bool gbstudio, int rows_per_beat) {
   SongRows result;
-  const int rpb = choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
+  const int rpb = rows_per_beat > 0 ? rows_per_beat
+                                    : choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
   result.rows = rows_for(performance, rpb, MAX_ROWS);
   const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
   DriverClock clock;

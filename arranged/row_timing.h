@@ -65,6 +65,9 @@ struct RowTiming {
 RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
                     const DriverClock& clock, bool steady = false);
 
+// Whether a MIDI tick falls on a row of the grid, within a 64th of a row.
+bool on_row(std::int64_t tick, std::int64_t ticks_per_beat, int rows_per_beat);
+
 // Of 4, 8, 6 and 12 rows per beat: the grid that places the most onsets on rows and keeps the
 // most of them apart (at most three pitches and one drum per row count), with rows of at least
 // two ticks and at most `max_rows` rows. A grid that puts fewer than 95% of the onsets on rows
@@ -78,8 +81,9 @@ struct SongRows {
 };
 
 // Throws Error for a note that starts past the song's MAX_PATTERNS patterns.
-// `gbstudio`: GB Studio's clock, whatever `timer_tempo` says.
+// `gbstudio`: GB Studio's clock, whatever `timer_tempo` says. `rows_per_beat` 0 chooses the grid
+// from the file (choose_rows_per_beat).
 SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
-                        bool gbstudio);
+                        bool gbstudio, int rows_per_beat = 0);
 
 }  // namespace tessivar

@@ -173,7 +173,7 @@ std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars
   return starts;
 }
 
-Sections store_sections(songfile::Module& module, Columns& columns, const SongShape& shape) {
+Sections store_sections(Columns& columns, const SongShape& shape) {
   const std::size_t rows = shape.rows;
   Sections result;
   // The section length that keeps to the 127 orders the driver plays, then stores the song in
@@ -235,10 +235,11 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
     }
   }
 
+  PatternsAndOrders& song = result.song;
   const Encoded written = encode(columns);
   std::unordered_map<SectionKey, std::int64_t, SectionKeyHash> stored;
   for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
-    module.orders[c].clear();
+    song.orders[c].clear();
     for (std::size_t k = 0; k < sections; ++k) {
       const std::size_t end = section_end(starts, k, rows);
       auto [it, added] = stored.emplace(section_key(written, c, starts[k], end), 0);
@@ -246,10 +247,10 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
         Pattern pattern{};
         std::copy(columns[c].begin() + static_cast<std::ptrdiff_t>(starts[k]),
                   columns[c].begin() + static_cast<std::ptrdiff_t>(end), pattern.begin());
-        module.patterns.push_back(pattern);
-        it->second = static_cast<std::int64_t>(module.patterns.size());
+        song.patterns.push_back(pattern);
+        it->second = static_cast<std::int64_t>(song.patterns.size());
       }
-      module.orders[c].push_back(it->second);
+      song.orders[c].push_back(it->second);
     }
   }
   if (shape.once) {
@@ -260,38 +261,28 @@ Sections store_sections(songfile::Module& module, Columns& columns, const SongSh
     Pattern holding = silent;
     holding[1].effect = Effect::position_jump;
     holding[1].param = static_cast<std::uint8_t>(std::min<std::size_t>(sections + 1, 255));
-    module.patterns.push_back(holding);
-    module.orders[0].push_back(static_cast<std::int64_t>(module.patterns.size()));
-    module.patterns.push_back(silent);
+    song.patterns.push_back(holding);
+    song.orders[0].push_back(static_cast<std::int64_t>(song.patterns.size()));
+    song.patterns.push_back(silent);
     for (std::size_t c = 1; c < songfile::CHANNEL_COUNT; ++c) {
-      module.orders[c].push_back(static_cast<std::int64_t>(module.patterns.size()));
+      song.orders[c].push_back(static_cast<std::int64_t>(song.patterns.size()));
     }
   }
-  result.stored = module.patterns.size();
   return result;
 }
 
-void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
-                     const ConversionSettings& cfg) {
-  songfile::Module& module = arrangement.module;
-  ConversionReport& report = arrangement.report;
-  const int rpb = report.rows_per_beat;
+BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed,
+                          const Performance& performance, int rows_per_beat,
+                          const ConversionSettings& cfg) {
+  BarLayout layout;
+  const int rpb = rows_per_beat;
   const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
   const auto row_of = [&](std::int64_t tick) {
     return static_cast<std::size_t>((tick * rpb + tpb - 1) / tpb);
   };
 
-  // The song as the driver plays it, row by row, with the speed in force on each row.
-  const std::size_t orders = module.orders[0].size();
-  const std::size_t written = orders * ROWS;
-  Columns columns;
-  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
-    columns[c].reserve(written);
-    for (const std::int64_t entry : module.orders[c]) {
-      const Pattern& pattern = module.patterns[static_cast<std::size_t>(entry - 1)];
-      columns[c].insert(columns[c].end(), pattern.begin(), pattern.end());
-    }
-  }
+  // The song row by row, with the speed in force on each row.
+  const std::size_t written = columns[0].size();
   std::int64_t last_end = 0;
   for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
   const std::size_t last_row = std::max<std::size_t>(1, row_of(last_end));
@@ -318,7 +309,7 @@ void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
   if (loop >= end || cfg.once) loop = 0;
 
   std::vector<std::int64_t> speeds(std::max(end, written));
-  std::int64_t speed = module.ticks_per_row;
+  std::int64_t speed = start_speed;
   for (std::size_t r = 0; r < speeds.size(); ++r) {
     for (std::size_t c = 0; c < songfile::CHANNEL_COUNT && r < written; ++c) {
       if (columns[c][r].effect == Effect::set_speed) speed = columns[c][r].param;
@@ -334,7 +325,7 @@ void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
       Cell& cell = columns[free_slot(columns, loop)][loop];
       cell.effect = Effect::set_speed;
       cell.param = static_cast<std::uint8_t>(speeds[loop]);
-      ++report.speed_changes;
+      ++layout.speed_changes;
     }
   }
 
@@ -347,19 +338,17 @@ void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
   shape.rows = end;
   shape.loop_row = loop;
   shape.once = cfg.once;
-  module.patterns.clear();
-  const Sections sections = store_sections(module, columns, shape);
-
-  report.patterns = module.patterns.size();
-  report.orders = module.orders[0].size();
+  Sections sections = store_sections(columns, shape);
+  layout.song = std::move(sections.song);
   const auto bar_of = [&](std::size_t row) {
     return static_cast<std::int64_t>(std::upper_bound(bars.begin(), bars.end(), row) -
                                      bars.begin());
   };
-  report.bars = bar_of(end - 1);
-  report.loop = cfg.once ? "plays once, then silence"
+  layout.bars = bar_of(end - 1);
+  layout.loop = cfg.once ? "plays once, then silence"
                          : "loops to bar " + std::to_string(bar_of(loop)) + " (order " +
                                std::to_string(sections.loop_order) + ")";
+  return layout;
 }
 
 }  // namespace tessivar

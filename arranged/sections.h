@@ -11,16 +11,16 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "arranged/arrange.h"
+#include "arranged/cells.h"
+#include "arranged/patterns.h"
 #include "midi/performance.h"
 #include "settings/settings.h"
 #include "songfile/module.h"
 
 namespace tessivar {
-
-using Columns = std::array<std::vector<songfile::Cell>, songfile::CHANNEL_COUNT>;
 
 struct SongShape {
   std::vector<std::size_t> bar_rows;  // the rows bars start on, ascending, starting with 0
@@ -32,7 +32,7 @@ struct SongShape {
 struct Sections {
   std::vector<std::size_t> starts;  // each section's first row, the first 0
   std::size_t loop_order = 0;       // the order the song goes back to
-  std::size_t stored = 0;           // distinct patterns the orders name
+  PatternsAndOrders song;           // the patterns, each stored once, and the order lists
 };
 
 // The rows bars start on at `rows_per_beat`, from the file's time signatures (4/4 until the
@@ -43,17 +43,24 @@ std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t
 // The sections of bars_per_section bars, shorter where the bars change length or the loop starts.
 std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section);
 
-// Writes the columns (shape.rows rows each) into `module` as patterns and order lists, with the
-// sections that store the song in the fewest bytes (then the fewest orders), and the pattern
+// The columns (shape.rows rows each) as patterns and order lists, with the sections that store the song in the fewest bytes (then the fewest orders), and the pattern
 // breaks and jumps the driver needs. A break or jump takes a row's free effect slot, or the
 // least harmful effect's (a note delay, a cut, an arpeggio).
-Sections store_sections(songfile::Module& module, Columns& columns, const SongShape& shape);
+Sections store_sections(Columns& columns, const SongShape& shape);
 
-// Lays an arrangement out on the file's bar lines: it ends with the bar that holds the last
-// note's end (or the file's loop end, or cfg.until_bar), and its end goes back to the loop start
-// (cfg.loop_start_bar, else the file's mark, else the start), or ends on silence (cfg.once). The
-// speed in force where the loop starts is set there again. The report says where the loop goes.
-void lay_out_on_bars(Arrangement& arrangement, const Performance& performance,
-                     const ConversionSettings& cfg);
+// The arranged conversion's pattern stage: the song's rows laid out on the file's bar lines. It
+// ends with the bar that holds the last note's end (or the file's loop end, or cfg.until_bar),
+// and its end goes back to the loop start (cfg.loop_start_bar, else the file's mark, else the
+// start), or ends on silence (cfg.once). The speed in force where the loop starts is set there
+// again. `columns` are the written cells, `start_speed` the header's ticks per row.
+struct BarLayout {
+  PatternsAndOrders song;
+  std::int64_t bars = 0;           // bars the song holds
+  std::string loop;                // where the end goes, for the report
+  std::int64_t speed_changes = 0;  // Fxx added where the loop starts
+};
+BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed,
+                          const Performance& performance, int rows_per_beat,
+                          const ConversionSettings& cfg);
 
 }  // namespace tessivar

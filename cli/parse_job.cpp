@@ -131,6 +131,11 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       app.add_option("--until", until, "With --arrange: end the song with this bar (from 1)")
           ->type_name("BAR")
           ->needs(arrange);
+  app.add_flag("--fit", job.settings.fit,
+               "With --arrange: fit one 16 KiB bank and 127 orders for a game, trading the grid, "
+               "the tempo mode and the variety of loudness as little as it can; --report says "
+               "what it traded")
+      ->needs(arrange);
   app.add_flag("--arpeggio", job.settings.arpeggio,
                "With --arrange: chord notes beyond three voices as 0xy arpeggios")
       ->needs(arrange);

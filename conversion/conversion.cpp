@@ -6,7 +6,6 @@
 #include "arranged/arrange.h"
 #include "arranged/drums.h"
 #include "arranged/row_timing.h"
-#include "arranged/sections.h"
 #include "base/rounding.h"
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
@@ -43,7 +42,6 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
   if (cfg.arrange) {
     const Performance performance = read_performance(data, size);
     Arrangement arrangement = arrange(performance, cfg);
-    lay_out_on_bars(arrangement, performance, cfg);
     result.module = std::move(arrangement.module);
     result.report = std::move(arrangement.report);
     result.report.size = songfile::export_size(result.module);

@@ -40,6 +40,10 @@ struct ConversionSettings {
   std::int64_t loop_start_bar = 0;  // from 1: the bar the loop goes back to; 0 as the file says
   bool once = false;                // end on silence instead, for a jingle
   std::int64_t until_bar = 0;       // from 1: the last bar kept; 0 keeps every bar
+  // Fit one bank: the grid, the tempo mode and the variety of loudness chosen so that the song,
+  // as the tracker exports it, fits one 16 KiB ROM bank and the 127 orders the driver plays,
+  // keeping as much of the music as it can. The report says what it traded.
+  bool fit = false;
   // Octaves from the written pitch, per pitched channel: the arranged conversion's octave shift
   // (it ignores p1_octave and its neighbours, which shift the plain conversion's note codes).
   std::int64_t arranged_p1_octave = 0;

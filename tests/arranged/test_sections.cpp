@@ -23,6 +23,15 @@ Columns empty_columns(std::size_t rows) {
   return columns;
 }
 
+// The song of `sections` at `speed` ticks per row.
+songfile::Module module_of(const Sections& sections, std::int64_t speed = 6) {
+  songfile::Module module;
+  module.ticks_per_row = speed;
+  module.patterns = sections.song.patterns;
+  module.orders = sections.song.orders;
+  return module;
+}
+
 std::vector<std::size_t> bars_of(std::size_t length, std::size_t rows) {
   std::vector<std::size_t> bars;
   for (std::size_t r = 0; r < rows; r += length) bars.push_back(r);
@@ -49,9 +58,8 @@ TEST(StoreSections, RepeatedBarsOfThreeFourAreStoredOnceAndTheSongLoopsWithNoSil
   const std::size_t rows = 16 * 12;
   Columns columns = empty_columns(rows);
   for (std::size_t r = 0; r < rows; r += 12) columns[0][r] = Cell{24, 1, Effect::arpeggio, 0};
-  songfile::Module module;
-  module.ticks_per_row = 6;
-  const Sections s = store_sections(module, columns, {bars_of(12, rows), rows, 0, false});
+  const Sections s = store_sections(columns, {bars_of(12, rows), rows, 0, false});
+  const songfile::Module module = module_of(s);
   const songfile::ExportSize size = songfile::export_size(module);
   // The bar once on Pulse 1; the silent channels share a pattern, the noise channel holds the
   // breaks and the jump.
@@ -70,8 +78,8 @@ TEST(StoreSections, TheEndJumpsBackToTheLoopsSection) {
   for (std::size_t r = 0; r < rows; r += 4) {
     columns[2][r] = Cell{static_cast<std::uint8_t>(r / 4), 1, Effect::arpeggio, 0};
   }
-  songfile::Module module;
-  const Sections s = store_sections(module, columns, {bars_of(16, rows), rows, 48, false});
+  const Sections s = store_sections(columns, {bars_of(16, rows), rows, 48, false});
+  const songfile::Module module = module_of(s);
   ASSERT_LT(s.loop_order, s.starts.size());
   EXPECT_EQ(s.starts[s.loop_order], 48u);
   bool jump = false;
@@ -91,8 +99,8 @@ TEST(StoreSections, OnceEndsOnASilentPatternThatHoldsItself) {
   const std::size_t rows = 2 * 16;
   Columns columns = empty_columns(rows);
   columns[0][0] = Cell{24, 1, Effect::arpeggio, 0};
-  songfile::Module module;
-  store_sections(module, columns, {bars_of(16, rows), rows, 0, true});
+  const Sections s = store_sections(columns, {bars_of(16, rows), rows, 0, true});
+  const songfile::Module module = module_of(s);
   const std::size_t n = module.orders[0].size();
   const auto& holding = module.patterns[module.orders[0][n - 1] - 1];
   EXPECT_EQ(holding[0].effect, Effect::note_cut);
@@ -107,8 +115,8 @@ TEST(StoreSections, ChannelsOfDifferentKindsNeverSharePatterns) {
   const std::size_t rows = 64;
   Columns columns = empty_columns(rows);
   for (std::size_t c = 0; c < 4; ++c) columns[c][0] = Cell{30, 2, Effect::arpeggio, 0};
-  songfile::Module module;
-  store_sections(module, columns, {bars_of(16, rows), rows, 0, false});
+  const Sections s = store_sections(columns, {bars_of(16, rows), rows, 0, false});
+  const songfile::Module module = module_of(s);
   EXPECT_EQ(module.orders[0], module.orders[1]);
   EXPECT_NE(module.orders[1], module.orders[2]);
   EXPECT_NE(module.orders[2], module.orders[3]);
@@ -119,8 +127,8 @@ TEST(StoreSections, BarsTooShortForTheOrderLimitFallBackToWholePatterns) {
   const std::size_t rows = 1000 * 64;
   Columns columns = empty_columns(rows);
   for (std::size_t r = 0; r < rows; r += 48) columns[0][r] = Cell{24, 1, Effect::arpeggio, 0};
-  songfile::Module module;
-  const Sections s = store_sections(module, columns, {bars_of(48, rows), rows, 96, false});
+  const Sections s = store_sections(columns, {bars_of(48, rows), rows, 96, false});
+  const songfile::Module module = module_of(s);
   EXPECT_LE(module.orders[0].size(), static_cast<std::size_t>(songfile::MAX_PATTERNS));
   ASSERT_LT(s.loop_order, s.starts.size());
   EXPECT_EQ(s.starts[s.loop_order], 96u);

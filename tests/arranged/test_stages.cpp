@@ -91,21 +91,5 @@ TEST(WriteSpeeds, TakesAFreeSlotNoiseFirstElseALateNoteGivesWay) {
   EXPECT_EQ(out.columns[2][2].param, speed);
 }
 
-TEST(StorePatterns, StoresEachDistinctPatternOnceAndKeepsTheOrderListsEven) {
-  Columns columns;
-  for (auto& column : columns) column.assign(3 * songfile::ROWS_PER_PATTERN, Cell{});
-  columns[0][0].note = 30;                                   // Pulse 1: A, empty, empty
-  columns[1][songfile::ROWS_PER_PATTERN].note = 30;          // Pulse 2: empty, A, empty
-  columns[2][2 * songfile::ROWS_PER_PATTERN + 5].note = 40;  // Wave: empty, empty, B
-
-  const PatternsAndOrders stored = store_patterns(columns);
-  ASSERT_EQ(stored.patterns.size(), 3u);  // A, the empty one, B
-  EXPECT_EQ(stored.orders[0], (std::vector<std::int64_t>{1, 2, 2}));
-  EXPECT_EQ(stored.orders[1], (std::vector<std::int64_t>{2, 1, 2}));
-  EXPECT_EQ(stored.orders[2], (std::vector<std::int64_t>{2, 2, 3}));
-  EXPECT_EQ(stored.orders[3], (std::vector<std::int64_t>{2, 2, 2}));
-  EXPECT_EQ(stored.patterns[2][5].note, 40);
-}
-
 }  // namespace
 }  // namespace tessivar

@@ -300,6 +300,7 @@ TEST_F(Cli, UsageErrors) {
       {{"a.mid", "--wave-level", "0%"}, "\"100%\", \"50%\", \"25%\""},
       {{"a.mid", "--timer-tempo"}, "--timer-tempo requires --arrange"},
       {{"a.mid", "--arpeggio"}, "--arpeggio requires --arrange"},
+      {{"a.mid", "--fit"}, "--fit requires --arrange"},
       {{"a.mid", "--json"}, "--json requires --parts"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,117 @@
+#include "arranged/fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "arranged/row_timing.h"
+#include "songfile/export_size.h"
+
+namespace tessivar {
+
+namespace {
+
+// The grids a song may take, finest first.
+constexpr int GRIDS[] = {12, 8, 6, 4, 3, 2};
+
+std::int64_t onsets_on_rows(const Performance& performance, int rows_per_beat) {
+  const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
+  std::int64_t on = 0;
+  for (const PerformedNote& n : performance.notes) on += on_row(n.start_tick, tpb, rows_per_beat);
+  return on;
+}
+
+std::string tempo_name(TempoMode mode) {
+  switch (mode) {
+    case TempoMode::exact:
+      return "exact tempo";
+    case TempoMode::timer:
+      return "timer tempo";
+    case TempoMode::steady:
+      return "steady tempo";
+  }
+  return "";
+}
+
+}  // namespace
+
+ArrangeChoice asked_choice(const ConversionSettings& cfg) {
+  ArrangeChoice choice;
+  if (cfg.gbstudio) {
+    choice.tempo = cfg.steady_tempo ? TempoMode::steady : TempoMode::exact;
+  } else if (cfg.timer_tempo) {
+    choice.tempo = TempoMode::timer;
+  } else if (cfg.steady_tempo) {
+    choice.tempo = TempoMode::steady;
+  }
+  return choice;
+}
+
+bool fits_one_bank(const songfile::Module& module) {
+  const songfile::ExportSize size = songfile::export_size(module);
+  return size.fits_one_bank() && size.orders_fit();
+}
+
+std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
+                                       int grid, bool gbstudio) {
+  std::vector<std::pair<std::int64_t, int>> grids;  // onsets on rows, rows per beat
+  for (const int g : GRIDS) {
+    if (g <= grid) grids.emplace_back(onsets_on_rows(performance, g), g);
+  }
+  // The most onsets on rows first; of grids that hold as many, the finer.
+  std::stable_sort(grids.begin(), grids.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<TempoMode> modes = {asked.tempo};
+  for (const TempoMode m : {TempoMode::timer, TempoMode::steady}) {
+    if (m != asked.tempo && !(gbstudio && m == TempoMode::timer)) modes.push_back(m);
+  }
+  std::vector<ArrangeChoice> choices;
+  for (const auto& g : grids) {
+    for (const TempoMode mode : modes) {
+      for (const int steps : {0, 3, 1}) {
+        const ArrangeChoice choice{g.second, mode, steps};
+        if (g.second == grid && mode == asked.tempo && steps == 0) continue;  // the asked song
+        choices.push_back(choice);
+      }
+    }
+  }
+  return choices;
+}
+
+std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps) {
+  const auto k = static_cast<float>(steps);
+  for (float& l : loudness) {
+    if (l > 0) l = std::min(1.0f, std::ceil(l * k - 1e-4f) / k);
+  }
+  return loudness;
+}
+
+std::vector<std::string> fit_trades(const Performance& performance, const ArrangeChoice& asked,
+                                    int grid, const ArrangeChoice& chosen,
+                                    const ConversionReport& report) {
+  std::vector<std::string> trades;
+  const int to = chosen.rows_per_beat > 0 ? chosen.rows_per_beat : grid;
+  if (to != grid) {
+    const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
+    std::int64_t moved = 0;
+    for (const PerformedNote& n : performance.notes) {
+      moved += on_row(n.start_tick, tpb, grid) && !on_row(n.start_tick, tpb, to);
+    }
+    trades.push_back(std::to_string(grid) + " rows per beat → " + std::to_string(to) + ": " +
+                     std::to_string(moved) + " onsets moved");
+  }
+  if (chosen.tempo != asked.tempo) {
+    char error[32];
+    std::snprintf(error, sizeof error, "%+.2f%%", report.tempo_error_percent);
+    trades.push_back(tempo_name(asked.tempo) + " → " + tempo_name(chosen.tempo) + ": " + error +
+                     " tempo error");
+  }
+  if (chosen.loudness_steps == 1) {
+    trades.push_back("every note at one loudness");
+  } else if (chosen.loudness_steps > 1) {
+    trades.push_back("loudness in " + std::to_string(chosen.loudness_steps) + " steps");
+  }
+  return trades;
+}
+
+}  // namespace tessivar

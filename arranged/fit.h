@@ -1,0 +1,51 @@
+#pragma once
+
+// Fitting a song to a cartridge: the tracker's export puts a song's data in one 16 KiB ROM bank,
+// and the driver plays at most 127 orders. The arranged song is made again with a coarser grid, a
+// tempo mode that repeats whole speeds, and fewer steps of loudness, in the order that keeps the
+// most of the music, until it fits; these are the choices, in that order, and the words the
+// report uses for what each one traded.
+
+#include <string>
+#include <vector>
+
+#include "midi/performance.h"
+#include "report/report.h"
+#include "settings/settings.h"
+#include "songfile/module.h"
+
+namespace tessivar {
+
+enum class TempoMode { exact, timer, steady };
+
+// What one pass of the arranged conversion is given beside the settings.
+struct ArrangeChoice {
+  int rows_per_beat = 0;   // 0: chosen from the file
+  TempoMode tempo = TempoMode::exact;
+  int loudness_steps = 0;  // 0: every loudness the file has; else that many steps
+};
+
+// The choice the settings ask for: the file's grid, their tempo mode, every loudness.
+ArrangeChoice asked_choice(const ConversionSettings& cfg);
+
+// Whether the song, as the export stores it, fits one bank and the orders the driver plays.
+bool fits_one_bank(const songfile::Module& module);
+
+// The choices to try after `asked`, whose grid turned out to be `grid` rows per beat: each grid
+// no finer than it (the ones that keep the most onsets on their rows first), and on each the
+// asked tempo mode before the timer (not for GB Studio, whose clock is fixed) and the steady one,
+// with every loudness, then 3 steps, then one.
+std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
+                                       int grid, bool gbstudio);
+
+// Each loudness (0..1) raised to the next of `steps` even steps: a note that sounds still does.
+std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps);
+
+// What `chosen` traded against `asked` (whose grid was `grid`), for the report: e.g. "8 rows per
+// beat → 4: 31 onsets moved", "exact tempo → steady: +1.20% tempo error", "loudness in 3 steps".
+// `report` is the chosen song's.
+std::vector<std::string> fit_trades(const Performance& performance, const ArrangeChoice& asked,
+                                    int grid, const ArrangeChoice& chosen,
+                                    const ConversionReport& report);
+
+}  // namespace tessivar

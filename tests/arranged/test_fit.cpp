@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "arranged/fit.h"
+#include "conversion/conversion.h"
+#include "midi/midi_file.h"
+#include "quality/heard.h"
+#include "quality/score.h"
+#include "songfile/export_size.h"
+#include "support/midi_builder.h"
+
+namespace tessivar {
+namespace {
+
+// A melody that never repeats: `bars` of 4/4 at 120 BPM, a note every `step` ticks (96 a beat)
+// at pitches and velocities from a fixed pseudo-random sequence.
+std::string restless_melody(int bars, std::uint32_t step) {
+  midi::File f(96);
+  auto& t = f.track();
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(range));
+  };
+  for (std::uint32_t tick = 0; tick < static_cast<std::uint32_t>(bars) * 4 * 96; tick += step) {
+    const int pitch = 48 + next(36);
+    t.note_on(0, pitch, 30 + next(97)).note_off(step, pitch);
+  }
+  return f.bytes();
+}
+
+Conversion arranged(const std::string& bytes, bool fit, std::int64_t until_bar = 0) {
+  ConversionSettings cfg;
+  cfg.arrange = true;
+  cfg.fit = fit;
+  cfg.until_bar = until_bar;
+  return convert_midi(midi::data(bytes), bytes.size(), cfg);
+}
+
+TEST(FitOneBank, ASongThatFitsIsLeftAsArrangedAndTheReportSaysNothingWasTraded) {
+  const std::string bytes = restless_melody(40, 24);
+  const Conversion asked = arranged(bytes, false);
+  const Conversion fitted = arranged(bytes, true);
+  ASSERT_TRUE(fits_one_bank(asked.module));
+  EXPECT_EQ(songfile::module_bytes(fitted.module), songfile::module_bytes(asked.module));
+  EXPECT_TRUE(asked.report.fit.empty());
+  EXPECT_EQ(fitted.report.fit, std::vector<std::string>{"fits one bank as arranged: nothing traded"});
+}
+
+TEST(FitOneBank, ASongTooBigForABankFitsAndKeepsItsOnsetsAsHeard) {
+  // 160 bars of sixteenth notes: on the vertical blank's alternating speeds the song passes one
+  // bank; on the timer's even ticks no speed change is written and it fits.
+  const std::string bytes = restless_melody(160, 24);
+  const Conversion asked = arranged(bytes, false);
+  ASSERT_FALSE(fits_one_bank(asked.module)) << asked.report.size.bytes;
+  const Conversion fitted = arranged(bytes, true);
+  const songfile::ExportSize size = songfile::export_size(fitted.module);
+  EXPECT_LE(size.bytes, songfile::ROM_BANK_BYTES);
+  EXPECT_LE(size.orders, songfile::MAX_PLAYED_ORDERS);
+  ASSERT_FALSE(fitted.report.fit.empty());
+  EXPECT_NE(fitted.report.fit[0], "fits one bank as arranged: nothing traded");
+  const Performance performance = read_performance(midi::data(bytes), bytes.size());
+  const quality::Score s = quality::score(performance, quality::play(fitted.module));
+  EXPECT_GE(s.onset_ratio(), 0.9);
+}
+
+TEST(FitOneBank, WhenNothingFitsTheReportSaysHowManyBarsDoAndUntilThatBarTheSongFits) {
+  const std::string bytes = restless_melody(400, 12);
+  const Conversion fitted = arranged(bytes, true);
+  EXPECT_FALSE(fits_one_bank(fitted.module));
+  ASSERT_FALSE(fitted.report.fit.empty());
+  const std::string& last = fitted.report.fit.back();
+  const std::string marker = "--until ";
+  const std::size_t at = last.find(marker);
+  ASSERT_NE(at, std::string::npos) << last;
+  const std::int64_t bars = std::stoll(last.substr(at + marker.size()));
+  ASSERT_GT(bars, 0);
+  ASSERT_LT(bars, 400);
+  const Conversion kept = arranged(bytes, true, bars);
+  EXPECT_TRUE(fits_one_bank(kept.module));
+  EXPECT_EQ(kept.report.bars, bars);
+  EXPECT_EQ(kept.report.loop, "loops to bar 1 (order 0)");
+  EXPECT_FALSE(fits_one_bank(arranged(bytes, true, bars + 1).module));
+}
+
+TEST(FitOneBank, FewerLoudnessStepsKeepEveryNoteSoundingAndNeverLouder) {
+  const std::vector<float> loudness = {0.0f, 0.01f, 0.3f, 0.34f, 0.66f, 0.67f, 1.0f};
+  EXPECT_EQ(loudness_in_steps(loudness, 3),
+            (std::vector<float>{0.0f, 1 / 3.0f, 1 / 3.0f, 2 / 3.0f, 2 / 3.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(loudness_in_steps(loudness, 1),
+            (std::vector<float>{0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}));
+}
+
+}  // namespace
+}  // namespace tessivar
