@@ -52,6 +52,7 @@ std::vector<std::string> convert_options(const ConversionSettings& cfg) {
     o.flag("--once", cfg.once);
     if (!cfg.once) o.differing("--loop-start", cfg.loop_start_bar, defaults.loop_start_bar);
     o.differing("--until", cfg.until_bar, defaults.until_bar);
+    o.flag("--fit", cfg.fit);
     o.flag("--arpeggio", cfg.arpeggio);
     o.flag("--no-normalise", !cfg.normalise);
     // Arranged, the octave options shift from the written pitch.

@@ -28,7 +28,7 @@ std::string describe(const ConversionSettings& s) {
     << "\narpeggio " << s.arpeggio << "\ngbstudio " << s.gbstudio << "\nloop " << s.loop_start_bar
     << "\nonce " << s.once << "\nuntil " << s.until_bar << "\narranged octaves "
     << s.arranged_p1_octave << " " << s.arranged_p2_octave << " " << s.arranged_wave_octave
-    << "\nnormalise " << s.normalise << "\n";
+    << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\n";
   return o.str();
 }
 
@@ -78,6 +78,7 @@ TEST(CommandLine, TheCommandLineReadsTheOptionsBackToTheSameSettings) {
          s.normalise = false;
          s.loop_start_bar = 3;
          s.until_bar = 9;
+         s.fit = true;
          s.arranged_p1_octave = 1;
          s.arranged_p2_octave = -1;
          s.arranged_wave_octave = -2;
