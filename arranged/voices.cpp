@@ -4,6 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "songfile/module.h"
+#include "songfile/note_code.h"
+
 namespace tessivar {
 
 namespace {
@@ -26,22 +29,29 @@ struct ChannelState {
   int track = -1;
 };
 
-// What taking `channel` for `onset` costs; lower is better. `near_end` is how close to its end,
-// in ticks, a note may be cut and still be heard to end where it should (a fifth of its length
-// being the other bound).
+// How close to its end, in driver ticks, a note may be cut and still be heard to end in time (a
+// fifth of its length being the other bound), and the ticks of a second.
+struct CutScale {
+  std::int64_t near_end = 1;
+  std::int64_t second = 60;
+};
+
+// What taking `channel` for `onset` costs; lower is better.
 double channel_cost(const Onset& onset, const ChannelState& state, const PitchRange& range,
-                    std::int64_t near_end) {
+                    const CutScale& scale) {
   double cost = 0;
-  if (onset.pitch < range.low || onset.pitch > range.high) cost += 8;
+  if (onset.pitch < range.low || onset.pitch > range.high) cost += 40;  // rather than fold
   if (!state.used) return cost + 1;  // a line keeps to the channel it started on
   if (state.off > onset.on) {
     const std::int64_t left = state.off - onset.on;
-    if (left <= std::max(near_end, (state.off - state.on) / 5)) {
+    if (left <= std::max(scale.near_end, (state.off - state.on) / 5)) {
       cost += 3;  // the tail is as good as over
     } else {
-      // Cutting a note short loses it whole, whichever it is: the one that would hold its
-      // channel longest gives way, so that the channel is free soonest for the notes to come.
-      cost += 9 + 3 * static_cast<double>(near_end) / static_cast<double>(near_end + left);
+      // A note cut short is lost whole, whichever it is: the one that would hold its channel
+      // longest gives way, so that the channel is free soonest for the notes to come. This
+      // outweighs the lines' order and a track's channel.
+      const auto second = static_cast<double>(scale.second);
+      cost += 9 + 20 * second / (second + static_cast<double>(left));
     }
   }
   if (state.track != onset.track) cost += 0.5;
@@ -81,9 +91,8 @@ constexpr int ORDERS[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0,
 // that disturb least; with `arpeggio`, pitches left out ride on a kept note as 0xy.
 class VoiceAssigner {
  public:
-  VoiceAssigner(const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio,
-                std::int64_t near_end)
-      : ranges_(ranges), arpeggio_(arpeggio), near_end_(near_end) {}
+  VoiceAssigner(const PitchedChannels& channels, bool arpeggio, CutScale scale)
+      : ranges_(channels.ranges), shifts_(channels.shifts), arpeggio_(arpeggio), scale_(scale) {}
 
   // Onsets come in start order; a new row closes the one before.
   void add(const Onset& onset) {
@@ -124,7 +133,7 @@ class VoiceAssigner {
       }
       for (std::size_t i = 0; i < k; ++i) {
         const auto c = static_cast<std::size_t>(order[i]);
-        cost += channel_cost(row_[i], state_[c], ranges_[c], near_end_);
+        cost += channel_cost(row_[i], state_[c], ranges_[c], scale_);
         pitch_at[c] = row_[i].pitch;
       }
       // Pulse 1 above Pulse 2 above Wave.
@@ -154,17 +163,20 @@ class VoiceAssigner {
     }
   }
 
-  // Up to two left-out pitches over the lowest kept note they are within 15 semitones of.
+  // Up to two left-out pitches over the lowest kept note they are within 15 semitones of, and
+  // within the driver's note table: a step past its last note reads whatever follows it.
   void add_arpeggio(const int* order) {
     for (std::size_t i = 0; i < row_.size(); ++i) {
       const auto c = static_cast<std::size_t>(order[i]);
       VoiceNote& v = voices_.channels[c].back();
+      const int highest_step = songfile::LAST_NOTE - songfile::midi_to_uge(row_[i].pitch, shifts_[c]);
       int steps[2] = {0, 0};
       int n = 0;
       std::int64_t until = v.off;
       for (const Onset& extra : left_) {
         const int step = extra.pitch - row_[i].pitch;
-        if (n < 2 && step > 0 && step <= 15 && (n == 0 || step > steps[0])) {
+        if (n < 2 && step > 0 && step <= std::min(15, highest_step) &&
+            (n == 0 || step > steps[0])) {
           steps[n++] = step;
           until = std::min(until, extra.off);
         }
@@ -179,8 +191,9 @@ class VoiceAssigner {
   }
 
   const std::array<PitchRange, PITCHED_CHANNELS>& ranges_;
+  const std::array<std::int64_t, PITCHED_CHANNELS>& shifts_;
   bool arpeggio_;
-  std::int64_t near_end_;
+  CutScale scale_;
   Voices voices_;
   std::array<ChannelState, PITCHED_CHANNELS> state_;
   std::vector<Onset> row_;
@@ -214,11 +227,11 @@ PitchedChannels pitched_channels(const ConversionSettings& cfg) {
 }
 
 Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
-                     const RowTiming& timing,
-                     const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio) {
+                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
   // A listener hears an end within 50 ms as on time.
-  const auto near_end = std::max<std::int64_t>(1, std::llround(0.05 * timing.clock.hz));
-  VoiceAssigner assigner(ranges, arpeggio, near_end);
+  const CutScale scale{std::max<std::int64_t>(1, std::llround(0.05 * timing.clock.hz)),
+                       std::max<std::int64_t>(1, std::llround(timing.clock.hz))};
+  VoiceAssigner assigner(channels, arpeggio, scale);
   std::size_t hint = 0;
   for (const std::uint32_t i : pitched) {
     const PerformedNote& n = performance.notes[i];
@@ -259,7 +272,7 @@ void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing) 
 
 Voices place_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
-  Voices voices = assign_voices(performance, pitched, timing, channels.ranges, arpeggio);
+  Voices voices = assign_voices(performance, pitched, timing, channels, arpeggio);
   settle_wave_delays(voices.channels[2], timing);
   return voices;
 }

@@ -3,9 +3,10 @@
 // Pitched notes onto Pulse 1, Pulse 2 and Wave by voice rather than by pitch band. Row by row,
 // the onsets of a row keep the top line and the bottom line and, of the rest, the most salient
 // (loudest, then longest); they go to the channels that disturb least: a channel still holding a
-// note is taken only when none is free, the higher line goes above the lower (Pulse 1 over
-// Pulse 2 over Wave), a note stays in its channel's range rather than fold, and a track's line
-// stays on its channel.
+// note (a held tail too) is taken only when none is free, first one whose note is heard to end
+// about then anyway, else the one whose note would sound longest; a note stays in its channel's
+// range rather than fold, the higher line goes above the lower (Pulse 1 over Pulse 2 over
+// Wave), and a track's line stays on its channel.
 
 #include <array>
 #include <cstdint>
@@ -53,10 +54,9 @@ struct PitchedChannels {
 PitchedChannels pitched_channels(const ConversionSettings& cfg);
 
 // `pitched` (indices into the performance's notes, in start order) placed on rows and shared out
-// over the channels, row by row.
+// over the channels, row by row. With `arpeggio`, no step goes past the last note code.
 Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
-                     const RowTiming& timing,
-                     const std::array<PitchRange, PITCHED_CHANNELS>& ranges, bool arpeggio);
+                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio);
 
 // A wave note loads its instrument on the row's first tick, which restores the output level a
 // cut took away: the note cut before sounds again until the delayed note starts. So a delayed

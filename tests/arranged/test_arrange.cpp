@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "arranged/drums.h"
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "midi/midi_file.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
 #include "quality/heard.h"
@@ -40,6 +44,21 @@ std::vector<Cell> column(const songfile::Module& m, std::size_t channel) {
     cells.insert(cells.end(), pattern.begin(), pattern.end());
   }
   return cells;
+}
+
+// The highest note an arpeggio reaches: each 0xy step over the note its channel last played.
+int highest_arpeggio_note(const songfile::Module& m) {
+  int highest = -1;
+  for (std::size_t c = 0; c < 3; ++c) {
+    int note = -1;
+    for (const Cell& cell : column(m, c)) {
+      if (cell.note != songfile::EMPTY_NOTE) note = cell.note;
+      if (cell.effect == Effect::arpeggio && cell.param != 0 && note >= 0) {
+        highest = std::max(highest, note + std::max(cell.param >> 4, cell.param & 15));
+      }
+    }
+  }
+  return highest;
 }
 
 std::vector<quality::HeardNote> heard_on(const songfile::Module& m, int channel) {
@@ -268,6 +287,75 @@ TEST(Arrange, ThePedalHoldsAReleasedNoteUntilANewOnsetNeedsItsChannel) {
   EXPECT_EQ(quality::sounding_pitch(heard[0].channel, heard[0].code), 60);
   EXPECT_NEAR(heard[0].end, 2.0, 0.03);  // 4 beats at 120 BPM
   EXPECT_EQ(c.report.pedal_holds, 1);
+}
+
+TEST(Arrange, ANewOnsetTakesATailAboutToEndElseTheNoteThatWouldSoundLongest) {
+  midi::File f(96);  // 120 BPM: a beat is half a second
+  f.track()  // held by the pedal on its channel until 20 s
+      .control(0, 64, 127, 1)
+      .note_on(0, 48, 100, 1)
+      .note_off(48, 48, 64, 1)
+      .control(3840 - 48, 64, 0, 1);
+  f.track().note_on(0, 55, 100).note_off(768, 55);  // to 4 s
+  f.track().note_on(0, 64, 100).note_off(110, 64);  // to 0.57 s
+  f.track().note_on(96, 72, 100).note_off(604, 72);   // 0.5 s to 3.65 s
+  f.track().note_on(384, 76, 100).note_off(96, 76);   // 2 s to 2.5 s
+  const Conversion c = arranged(f);
+  std::map<int, double> end;
+  for (const auto& h : quality::play(c.module)) {
+    end[quality::sounding_pitch(h.channel, h.code)] = h.end;
+  }
+  EXPECT_NEAR(end[64], 0.5, 0.03);   // in its last fifth when 72 comes
+  EXPECT_NEAR(end[48], 2.0, 0.03);   // the longest to sound when 76 comes, all three busy
+  EXPECT_NEAR(end[55], 4.0, 0.03);
+  EXPECT_NEAR(end[72], 3.646, 0.03);
+  EXPECT_NEAR(end[76], 2.5, 0.03);
+}
+
+TEST(Arrange, ArpeggioStepsStayWithinTheNoteTable) {
+  // High chords of five: the lowest kept note goes to Wave, where note codes run an octave
+  // above the pulse channels' for the same pitch, and the chord notes left out are 6 and 9
+  // semitones above it, past the last note code from there.
+  midi::File f(96);
+  auto& t = f.track();
+  for (int beat = 0; beat < 8; ++beat) {
+    for (int n : {90, 93, 96, 99, 100}) t.note_on(0, n, 100);
+    for (int n : {90, 93, 96, 99, 100}) t.note_off(n == 90 ? 96 : 0, n);
+  }
+  ConversionSettings cfg;
+  cfg.arpeggio = true;
+  const Conversion c = arranged(f, cfg);
+  EXPECT_GT(c.report.arpeggios, 0);  // the chord is still heard, over another note
+  EXPECT_GE(highest_arpeggio_note(c.module), 0);
+  EXPECT_LE(highest_arpeggio_note(c.module), songfile::LAST_NOTE);
+}
+
+TEST(Arrange, ArpeggioStepsStayWithinTheNoteTableInRealFiles) {
+  const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
+  if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
+  // At the written pitch, and with the wave channel an octave up, which moves its note codes
+  // nearer the table's end.
+  for (const std::int64_t wave_octave : {0, 1}) {
+    int arpeggiated = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() != ".mid") continue;
+      SCOPED_TRACE(entry.path().filename().string() + " wave octave " + std::to_string(wave_octave));
+      ConversionSettings cfg;
+      cfg.arrange = true;
+      cfg.arpeggio = true;
+      cfg.arranged_wave_octave = wave_octave;
+      try {
+        const auto bytes = read_midi_file(entry.path());
+        const Conversion c = convert_midi(bytes.data(), bytes.size(), cfg);
+        const int highest = highest_arpeggio_note(c.module);
+        EXPECT_LE(highest, songfile::LAST_NOTE);
+        if (highest >= 0) ++arpeggiated;
+      } catch (const Error&) {
+        // refused files are the real-file conversion test's concern
+      }
+    }
+    EXPECT_GT(arpeggiated, 0);
+  }
 }
 
 TEST(Arrange, KeepsTopAndBottomLinesOfADenseChordAndEachTracksLineOnItsChannel) {
