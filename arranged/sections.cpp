@@ -114,6 +114,24 @@ std::size_t free_slot(const Columns& columns, std::size_t row) {
   return NOISE;
 }
 
+// Whether `column` still sounds after its rows before `row`: its last note is not cut.
+bool sounds_before(const std::vector<Cell>& column, std::size_t row) {
+  for (std::size_t r = row; r-- > 0;) {
+    if (column[r].effect == Effect::note_cut) return false;
+    if (column[r].note != songfile::EMPTY_NOTE) return true;
+  }
+  return false;
+}
+
+// Starts of whole 64-row patterns, with one more where the loop starts.
+std::vector<std::size_t> whole_pattern_starts(std::size_t rows, std::size_t loop_row) {
+  std::vector<std::size_t> starts;
+  for (std::size_t r = 0; r < rows; r += ROWS) starts.push_back(r);
+  const auto at = std::lower_bound(starts.begin(), starts.end(), loop_row);
+  if (at == starts.end() || *at != loop_row) starts.insert(at, loop_row);
+  return starts;
+}
+
 }  // namespace
 
 std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t ticks_per_beat,
@@ -195,13 +213,15 @@ Sections store_sections(Columns& columns, const SongShape& shape) {
     }
     previous = std::move(starts);
   }
-  if (result.starts.size() > order_limit) {
-    // Bars too short or too irregular to hold the song in the orders it may have: whole
-    // patterns, with a section starting where the loop does.
-    result.starts.clear();
-    for (std::size_t r = 0; r < rows; r += ROWS) result.starts.push_back(r);
-    const auto at = std::lower_bound(result.starts.begin(), result.starts.end(), shape.loop_row);
-    if (at == result.starts.end() || *at != shape.loop_row) result.starts.insert(at, shape.loop_row);
+  // Bars too short or too irregular to hold the song in the orders the driver plays (or the song
+  // may have): whole patterns, with a section starting where the loop does, when they keep to
+  // the limit the bars could not.
+  const std::size_t played_limit = songfile::MAX_PLAYED_ORDERS - (shape.once ? 1 : 0);
+  if (result.starts.size() > played_limit) {
+    std::vector<std::size_t> whole = whole_pattern_starts(rows, shape.loop_row);
+    if (whole.size() <= played_limit || result.starts.size() > order_limit) {
+      result.starts = std::move(whole);
+    }
     if (result.starts.size() > order_limit) {
       throw Error("The arranged song needs " + std::to_string(result.starts.size()) +
                   " orders, past the song's limit of " + std::to_string(order_limit) + ".");
@@ -329,6 +349,18 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed,
     }
   }
 
+  // Back at the loop's start, a note still sounding at the end is cut on the first tick, on each
+  // channel that is silent there the first time through and starts no note of its own.
+  if (!cfg.once) {
+    for (auto& column : columns) {
+      Cell& cell = column[loop];
+      if (sounds_before(column, end) && !sounds_before(column, loop) &&
+          cell.note == songfile::EMPTY_NOTE && !has_effect(cell)) {
+        cell.effect = Effect::note_cut;
+        cell.param = 0;
+      }
+    }
+  }
   SongShape shape;
   shape.bar_rows.assign(bars.begin(), std::lower_bound(bars.begin(), bars.end(), end));
   if (!std::binary_search(shape.bar_rows.begin(), shape.bar_rows.end(), loop)) {

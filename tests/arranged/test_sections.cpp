@@ -138,6 +138,19 @@ TEST(StoreSections, BarsTooShortForTheOrderLimitFallBackToWholePatterns) {
   EXPECT_EQ(s.starts.back(), rows - 64);
 }
 
+TEST(StoreSections, BarsThatWouldPassTheOrdersTheDriverPlaysGiveWayToWholePatterns) {
+  // 132 bars of 48 rows, one section each, would be 132 orders: the driver plays 4 of them.
+  const std::size_t rows = 132 * 48;
+  Columns columns = empty_columns(rows);
+  for (std::size_t r = 0; r < rows; r += 48) columns[0][r] = Cell{24, 1, Effect::arpeggio, 0};
+  for (const bool once : {false, true}) {
+    Columns cut = columns;
+    const Sections s = store_sections(cut, {bars_of(48, rows), rows, 0, once});
+    EXPECT_EQ(s.starts.size(), rows / 64) << once;
+    EXPECT_LE(s.song.orders[0].size(), songfile::MAX_PLAYED_ORDERS) << once;
+  }
+}
+
 TEST(LayOutOnBars, ANoteHeldPastTheSongsLimitEndsWithinTheOrderLimit) {
   midi::File f(96);
   f.track().note_on(0, 60, 100).note_off(0x1FFFFF, 60);  // 87381 rows at 4 rows a beat
@@ -168,6 +181,33 @@ Conversion arranged_waltz(const std::function<void(midi::Track&)>& mark, Convers
   const std::string bytes = f.bytes();
   cfg.arrange = true;
   return convert_midi(midi::data(bytes), bytes.size(), cfg);
+}
+
+TEST(LayOutOnBars, ANoteSoundingAtTheEndIsCutWhereTheLoopStarts) {
+  // Bar 1 a melody alone, bar 2 a bass note held to the song's end: back at bar 1 the bass's
+  // channel, silent there the first time, is cut on the first tick; the melody's starts a note.
+  midi::File f(96);
+  auto& t = f.track();
+  for (int beat = 0; beat < 8; ++beat) t.note_on(0, 72 + beat, 100).note_off(96, 72 + beat);
+  f.track().note_on(4 * 96, 40, 100).note_off(4 * 96, 40);
+  const std::string bytes = f.bytes();
+  ConversionSettings cfg;
+  cfg.arrange = true;
+  for (const bool once : {false, true}) {
+    cfg.once = once;
+    const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
+    std::size_t cut = 0;
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+      const Cell& first = c.module.patterns[c.module.orders[ch][0] - 1][0];
+      if (first.effect == Effect::note_cut) {
+        ++cut;
+        EXPECT_EQ(first.param, 0);
+        EXPECT_EQ(first.note, songfile::EMPTY_NOTE);
+      }
+    }
+    // Played once, the song ends on silence instead.
+    EXPECT_EQ(cut, once ? 0u : 1u) << once;
+  }
 }
 
 TEST(LayOutOnBars, AFileEndingOnABarLineLoopsWithNoSilence) {
