@@ -101,12 +101,12 @@ std::int64_t bars_that_fit(const Performance& performance, ConversionSettings cf
   return fit;
 }
 
-// The asked song when it fits one bank, else the first of the fit choices that does; when none
-// does, the smallest, and the report says how many of its bars fit.
+// The asked song when it fits one bank, else of the fit choices that fit, the one that plays the
+// most onsets on time (the first of equals); when none fits, the smallest, and the report says
+// how many of its bars fit.
 Arrangement fit_one_bank(const Performance& performance, const ConversionSettings& cfg) {
   const ArrangeChoice asked = asked_choice(cfg);
   Arrangement first = arrange_with(performance, cfg, asked);
-  const int grid = first.report.rows_per_beat;
   if (fits_one_bank(first.module)) {
     first.report.fit.push_back("fits one bank as arranged: nothing traded");
     return first;
@@ -116,28 +116,45 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
     const songfile::ExportSize size = songfile::export_size(a.module);
     return std::pair{size.orders_fit() ? 0 : size.orders, size.bytes};
   };
-  Arrangement smallest = std::move(first);
+  std::optional<Arrangement> best;
+  ArrangeChoice best_choice;
+  std::optional<Arrangement> smallest;
   ArrangeChoice smallest_choice = asked;
-  for (const ArrangeChoice& choice : fit_choices(performance, asked, grid, cfg.gbstudio)) {
+  const ArrangeChoice* fitted = nullptr;  // the last choice that fit: fewer steps add nothing
+  for (const ArrangeChoice& choice :
+       fit_choices(performance, asked, first.report.rows_per_beat, cfg.gbstudio)) {
+    if (fitted != nullptr && fitted->rows_per_beat == choice.rows_per_beat &&
+        fitted->tempo == choice.tempo) {
+      continue;
+    }
     Arrangement a = arrange_with(performance, cfg, choice);
     if (fits_one_bank(a.module)) {
-      a.report.fit = fit_trades(performance, asked, grid, choice, a.report);
-      return a;
-    }
-    if (excess(a) < excess(smallest)) {
+      fitted = &choice;
+      if (!best || onsets_on_time(a.report) > onsets_on_time(best->report)) {
+        best = std::move(a);
+        best_choice = choice;
+      }
+    } else if (!best && excess(a) < excess(smallest ? *smallest : first)) {
       smallest = std::move(a);
       smallest_choice = choice;
     }
   }
-  ConversionReport& report = smallest.report;
-  report.fit = fit_trades(performance, asked, grid, smallest_choice, report);
-  const songfile::ExportSize size = songfile::export_size(smallest.module);
+  if (best) {
+    best->report.fit = fit_trades(asked, first.report, best_choice, best->report);
+    return std::move(*best);
+  }
+  std::vector<std::string> trades = fit_trades(asked, first.report, smallest_choice,
+                                               smallest ? smallest->report : first.report);
+  Arrangement song = smallest ? std::move(*smallest) : std::move(first);
+  ConversionReport& report = song.report;
+  report.fit = std::move(trades);
+  const songfile::ExportSize size = songfile::export_size(song.module);
   const std::int64_t bars = bars_that_fit(performance, cfg, smallest_choice, report.bars);
   report.fit.push_back("even so the song takes " + std::to_string(size.bytes) + " bytes in " +
                        std::to_string(size.orders) + " orders; its first " +
                        std::to_string(bars) + " of " + std::to_string(report.bars) +
                        " bars fit one bank: --until " + std::to_string(bars) + " ends it there");
-  return smallest;
+  return song;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 // The grids a song may take, finest first.
 constexpr int GRIDS[] = {12, 8, 6, 4, 3, 2};
 
+// Onsets of the file on the rows of a grid.
 std::int64_t onsets_on_rows(const Performance& performance, int rows_per_beat) {
   const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
   std::int64_t on = 0;
@@ -86,25 +87,38 @@ std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps) {
   return loudness;
 }
 
-std::vector<std::string> fit_trades(const Performance& performance, const ArrangeChoice& asked,
-                                    int grid, const ArrangeChoice& chosen,
-                                    const ConversionReport& report) {
+std::int64_t onsets_on_time(const ConversionReport& report) {
+  std::int64_t on_time = 0;
+  for (const ChannelReport& ch : report.channels) on_time += ch.kept - ch.moved;
+  return on_time;
+}
+
+std::vector<std::string> fit_trades(const ArrangeChoice& asked, const ConversionReport& asked_report,
+                                    const ArrangeChoice& chosen,
+                                    const ConversionReport& chosen_report) {
+  std::int64_t kept[2] = {};
+  std::int64_t moved[2] = {};
+  for (std::size_t c = 0; c < chosen_report.channels.size(); ++c) {
+    kept[0] += asked_report.channels[c].kept;
+    moved[0] += asked_report.channels[c].moved;
+    kept[1] += chosen_report.channels[c].kept;
+    moved[1] += chosen_report.channels[c].moved;
+  }
+  std::string onsets = std::to_string(std::max<std::int64_t>(0, moved[1] - moved[0])) +
+                       " onsets moved";
+  if (kept[1] < kept[0]) onsets += ", " + std::to_string(kept[0] - kept[1]) + " dropped";
   std::vector<std::string> trades;
-  const int to = chosen.rows_per_beat > 0 ? chosen.rows_per_beat : grid;
+  const int grid = asked_report.rows_per_beat;
+  const int to = chosen_report.rows_per_beat;
   if (to != grid) {
-    const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
-    std::int64_t moved = 0;
-    for (const PerformedNote& n : performance.notes) {
-      moved += on_row(n.start_tick, tpb, grid) && !on_row(n.start_tick, tpb, to);
-    }
     trades.push_back(std::to_string(grid) + " rows per beat → " + std::to_string(to) + ": " +
-                     std::to_string(moved) + " onsets moved");
+                     onsets);
   }
   if (chosen.tempo != asked.tempo) {
     char error[32];
-    std::snprintf(error, sizeof error, "%+.2f%%", report.tempo_error_percent);
+    std::snprintf(error, sizeof error, "%+.2f%%", chosen_report.tempo_error_percent);
     trades.push_back(tempo_name(asked.tempo) + " → " + tempo_name(chosen.tempo) + ": " + error +
-                     " tempo error");
+                     " tempo error" + (trades.empty() ? ", " + onsets : ""));
   }
   if (chosen.loudness_steps == 1) {
     trades.push_back("every note at one loudness");

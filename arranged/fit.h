@@ -41,11 +41,15 @@ std::vector<ArrangeChoice> fit_choices(const Performance& performance, const Arr
 // Each loudness (0..1) raised to the next of `steps` even steps: a note that sounds still does.
 std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps);
 
-// What `chosen` traded against `asked` (whose grid was `grid`), for the report: e.g. "8 rows per
-// beat → 4: 31 onsets moved", "exact tempo → steady: +1.20% tempo error", "loudness in 3 steps".
-// `report` is the chosen song's.
-std::vector<std::string> fit_trades(const Performance& performance, const ArrangeChoice& asked,
-                                    int grid, const ArrangeChoice& chosen,
-                                    const ConversionReport& report);
+// The onsets a song plays on time: notes and drum hits written within a driver tick of their
+// time. Of the songs that fit, the one that plays the most is kept.
+std::int64_t onsets_on_time(const ConversionReport& report);
+
+// What `chosen` traded against `asked`, each with the report of its song, for the report: e.g.
+// "8 rows per beat → 4: 31 onsets moved, 2 dropped", "exact tempo → steady tempo: +1.20% tempo
+// error", "loudness in 3 steps". The onsets are counted on the first line.
+std::vector<std::string> fit_trades(const ArrangeChoice& asked, const ConversionReport& asked_report,
+                                    const ArrangeChoice& chosen,
+                                    const ConversionReport& chosen_report);
 
 }  // namespace tessivar

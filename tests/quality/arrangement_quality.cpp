@@ -1,10 +1,12 @@
 // Plays arranged songs as the driver plays them and scores them against their MIDI files: the
 // generated pieces, and every file in TESSIVAR_MIDI_DIR (or the folder given) that converts.
 //
-//   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--verbose]
+//   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--fit] [--verbose]
 //                       [--write-pieces DIR] [folder]
 //
-// --timer-tempo and --arpeggio arrange with those options. --verbose lists heard notes the file
+// --timer-tempo, --arpeggio and --fit arrange with those options; --fit also gives each song's
+// size as exported and its orders, and counts the songs that fit one bank with at most 127
+// orders while keeping 0.90 of the onset limit (--check: three in four must). --verbose lists heard notes the file
 // does not have. A song of more orders than the driver plays is scored over the part it plays. --check fails (exit 1) when the median or worst file falls below the figures the
 // arranged conversion is held to; --plain scores the plain conversion instead, for comparison.
 // --write-pieces saves the generated pieces as MIDI files in DIR (to play them elsewhere).
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   bool verbose = false;
   bool timer = false;
   bool arpeggio = false;
+  bool fit = false;
   std::string folder;
   if (const char* dir = std::getenv("TESSIVAR_MIDI_DIR")) folder = dir;
   for (int i = 1; i < argc; ++i) {
@@ -66,6 +69,8 @@ int main(int argc, char** argv) {
       timer = true;
     } else if (std::strcmp(argv[i], "--arpeggio") == 0) {
       arpeggio = true;
+    } else if (std::strcmp(argv[i], "--fit") == 0) {
+      fit = true;
     } else if (std::strcmp(argv[i], "--write-pieces") == 0 && i + 1 < argc) {
       const fs::path dir = argv[++i];
       fs::create_directories(dir);
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
   cfg.arrange = !plain;
   cfg.timer_tempo = timer;
   cfg.arpeggio = arpeggio;
+  cfg.fit = fit;
+  std::size_t songs = 0, fitted = 0;  // with --fit: songs scored, and those that fit and keep 0.90
   std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
   std::vector<double> pedal_whole;  // onset-and-offset figure of the files with held notes
   // The same over pieces of at least 100 notes: the short test files say little about music.
@@ -162,6 +169,17 @@ int main(int argc, char** argv) {
                 s.onset_precision(), s.whole_ratio(), s.drum_recall(),
                 conversion.report.rows_per_beat, static_cast<long long>(held), loudest,
                 kit.size());
+    if (fit) {
+      const tessivar::songfile::ExportSize size = tessivar::songfile::export_size(conversion.module);
+      const bool fits = size.fits_one_bank() && size.orders_fit();
+      ++songs;
+      if (fits && s.onset_ratio() >= 0.90) ++fitted;
+      std::printf("    %zu bytes, %zu orders: %s, onsets %.3f of the limit\n", size.bytes,
+                  size.orders, fits ? "fits one bank" : "does not fit", s.onset_ratio());
+      for (const std::string& trade : conversion.report.fit) {
+        std::printf("    fit: %s\n", trade.c_str());
+      }
+    }
     if (verbose) {
       std::printf("    ends missed: %lld cut for a new onset, %lld short, %lld long\n",
                   static_cast<long long>(s.ends_taken), static_cast<long long>(s.ends_short),
@@ -191,12 +209,21 @@ int main(int argc, char** argv) {
       "files with pedal-held notes (%zu): onset-and-offset recall / limit median %.3f, worst "
       "%.3f\nmost distinct kit pieces (noise notes) in one song: %zu\n",
       pedal_whole.size(), median(pedal_whole), worst(pedal_whole), most_kit_pieces);
+  if (fit) {
+    std::printf("fit one bank with at most 127 orders, keeping 0.90 of the onset limit: %zu of %zu\n",
+                fitted, songs);
+  }
   if (!check) return 0;
   bool ok = true;
   const auto require = [&](bool pass, const char* what) {
     if (!pass) std::printf("FAILED: %s\n", what);
     ok = ok && pass;
   };
+  if (fit) {
+    // Fitting trades some of the music on purpose: the songs that fit are held to 0.90.
+    require(4 * fitted >= 3 * songs, "three in four songs fit one bank, keeping 0.90");
+    return ok ? 0 : 1;
+  }
   require(med_onset >= 0.97, "median onset recall at least 0.97 of the limit");
   require(worst_onset >= 0.85, "worst onset recall at least 0.85 of the limit");
   require(med_precision >= 0.98, "median onset precision at least 0.98");
