@@ -1,5 +1,6 @@
 #include "arranged/arrange.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,14 +25,14 @@ namespace tessivar {
 namespace {
 
 // The song: the texts and wave from the settings, the stages' instruments, clock and patterns.
-songfile::Module song_module(const ConversionSettings& cfg, const SoundChoices& sound,
-                             const Instruments& instruments, const RowTiming& timing,
+songfile::Module song_module(const ConversionSettings& cfg, const Instruments& instruments, const RowTiming& timing,
                              const Cells& cells, PatternsAndOrders patterns) {
   songfile::Module module;
   module.name = cfg.song_name;
   module.artist = cfg.artist;
   module.comment = cfg.comment;
-  module.waves[0] = sound.wave;
+  const std::vector<WaveShape>& waves = instruments.wave_bank.shapes();
+  std::copy(waves.begin(), waves.end(), module.waves.begin());
   module.duty_instruments = instruments.duty;
   module.wave_instruments = instruments.wave;
   module.noise_instruments = instruments.noise;
@@ -53,15 +54,15 @@ Arrangement arrange_with(const Performance& performance, const ConversionSetting
   const BendMap bends(performance);
   const SoundingNotes sounding = sounding_notes(performance, bends);
   const Performance& heard = sounding.of(performance);
-  const Parts parts = split_parts(heard);
+  const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows =
       plan_song_rows(heard, choice.tempo == TempoMode::timer, choice.tempo == TempoMode::steady,
                      cfg.gbstudio, choice.rows_per_beat);
-  const Voices voices = place_voices(heard, parts.pitched, rows.timing, channels, cfg.arpeggio);
+  const Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
   std::vector<float> loudness = note_loudness(heard, cfg.normalise);
   if (choice.loudness_steps > 0) loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
   const DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
-  const Instruments instruments = choose_instruments(voices, drums, loudness, sound);
+  const Instruments instruments = choose_instruments(parts, voices, drums, loudness, sound);
   Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);
   const PitchMoves moves = write_pitch_moves(cells.columns, voices.channels, performance,
                                              heard.notes, rows.timing, bends, channels.shifts);
@@ -80,7 +81,7 @@ Arrangement arrange_with(const Performance& performance, const ConversionSetting
   report.bends_dropped = moves.bends_dropped;
   report.vibrato_rows = moves.vibrato_rows;
   report.pedal_holds = sounding.pedal_holds;
-  result.module = song_module(cfg, sound, instruments, rows.timing, cells, std::move(layout.song));
+  result.module = song_module(cfg, instruments, rows.timing, cells, std::move(layout.song));
   return result;
 }
 

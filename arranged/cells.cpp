@@ -32,10 +32,15 @@ void write_notes(std::size_t c, std::vector<Cell>& column, ChannelReport& ch,
   for (const VoiceNote& v : notes) {
     const PerformedNote& n = performance.notes[v.note];
     Cell& cell = column[v.row];
-    cell.note = static_cast<std::uint8_t>(songfile::midi_to_uge(n.pitch, channels.shifts[c]));
-    cell.instrument = instruments.pitched(c, loudness[v.note]);
+    // A part's own octave shifts its channel's range with it.
+    const std::int64_t shift = channels.shifts[c] + v.octave;
+    cell.note = static_cast<std::uint8_t>(songfile::midi_to_uge(n.pitch, shift));
+    cell.instrument = instruments.pitched(c, v.part, loudness[v.note]);
     ++ch.kept;
-    if (n.pitch < channels.ranges[c].low || n.pitch > channels.ranges[c].high) ++ch.folded;
+    const int raised = 12 * v.octave;
+    if (n.pitch < channels.ranges[c].low - raised || n.pitch > channels.ranges[c].high - raised) {
+      ++ch.folded;
+    }
     if (v.delay > 0) {
       cell.effect = Effect::note_delay;
       cell.param = static_cast<std::uint8_t>(v.delay);

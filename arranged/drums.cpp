@@ -123,7 +123,7 @@ DrumHits place_drums(const Performance& performance, const std::vector<std::uint
     const double start = performance.seconds(n.start_tick);
     const RowTiming::Place place = timing.place(start, hits.empty() ? 0 : hits.back().row);
     DrumHit hit{place.row, place.delay, drum_for(static_cast<int>(n.pitch)), loudness[i] < 0.5f,
-                start};
+                start, i};
     if (!hits.empty() && hits.back().row == hit.row) {
       ++result.dropped;
       if (drum_priority(hit.drum) > drum_priority(hits.back().drum)) hits.back() = hit;

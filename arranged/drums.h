@@ -71,6 +71,7 @@ struct DrumHit {
   Drum drum = Drum::kick;
   bool soft = false;  // loudness below a half: the kit piece's soft instrument
   double time = 0;    // the hit's time in the file, in seconds
+  std::uint32_t note = 0;  // index into Performance::notes
 };
 
 struct DrumHits {

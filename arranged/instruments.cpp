@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+
+#include "arranged/program_sounds.h"
 
 namespace tessivar {
 
@@ -20,51 +23,121 @@ std::int64_t wave_level_for(double loudness, std::int64_t loudest_code) {
   return std::max(code, loudest_code);
 }
 
-void DutyBank::build(songfile::InstrumentBank& bank) {
-  const bool shared = duty_[0] == duty_[1];
-  // Volumes merge onto `levels` evenly spread steps until the pairs fit the bank.
-  for (int levels = 15; levels >= 1; --levels) {
-    const auto merged = [&](int v) {
-      if (v == 0 || levels == 15) return v;
-      const double step = 14.0 / std::max(1, levels - 1);
-      return 1 + static_cast<int>(std::lround(std::round((v - 1) / step) * step));
-    };
-    int slots[2][16];
-    int count = 0;
-    for (auto& row : slots) std::fill(std::begin(row), std::end(row), -1);
-    for (std::size_t c = 0; c < 2; ++c) {
-      for (int v = 0; v < 16; ++v) {
-        if (!used_[c][v]) continue;
-        const int m = merged(v);
-        const std::size_t owner = shared ? 0 : c;
-        if (slots[owner][m] < 0) slots[owner][m] = count++;
+DutyBank::DutyBank(std::vector<PulseTone> tones)
+    : tones_(std::move(tones)),
+      owner_(tones_.size()),
+      used_(tones_.size(), std::array<bool, 16>{}),
+      number_(tones_.size(), std::array<std::uint8_t, 16>{}) {
+  for (std::size_t t = 0; t < tones_.size(); ++t) {
+    owner_[t] = t;
+    for (std::size_t u = 0; u < t; ++u) {
+      if (tones_[u].sounds_like(tones_[t])) {
+        owner_[t] = owner_[u];
+        break;
       }
     }
-    if (count > static_cast<int>(songfile::BANK_SIZE)) continue;
-    for (std::size_t c = 0; c < 2; ++c) {
-      for (int v = 0; v < 16; ++v) {
-        if (!used_[c][v]) continue;
-        const int m = merged(v);
-        const int slot = slots[shared ? 0 : c][m];
-        songfile::Instrument& instrument = bank[static_cast<std::size_t>(slot)];
-        instrument.name = (shared ? std::string("Pulse") : "Pulse " + std::to_string(c + 1)) +
-                          " vol " + std::to_string(m);
-        instrument.duty = duty_[c];
-        instrument.initial_volume = m;
-        number_[c][v] = static_cast<std::uint8_t>(slot + 1);
-      }
-    }
-    return;
   }
 }
 
-void build_wave_bank(songfile::InstrumentBank& bank) {
-  static const char* const NAMES[] = {"Wave 100%", "Wave 50%", "Wave 25%"};
+bool DutyBank::fits(int levels, songfile::InstrumentBank* bank) {
+  // Volumes merge onto `levels` evenly spread steps.
+  const auto merged = [&](int v) {
+    if (v == 0 || levels == 15) return v;
+    const double step = 14.0 / std::max(1, levels - 1);
+    return 1 + static_cast<int>(std::lround(std::round((v - 1) / step) * step));
+  };
+  std::vector<std::array<int, 16>> slots(tones_.size());
+  for (auto& row : slots) row.fill(-1);
+  int count = 0;
+  for (std::size_t t = 0; t < tones_.size(); ++t) {
+    for (int v = 0; v < 16; ++v) {
+      if (!used_[t][static_cast<std::size_t>(v)]) continue;
+      int& slot = slots[owner_[t]][static_cast<std::size_t>(merged(v))];
+      if (slot < 0) slot = count++;
+    }
+  }
+  if (count > static_cast<int>(songfile::BANK_SIZE)) return false;
+  if (bank == nullptr) return true;
+  // The channels' own tones, when alike, are plain "Pulse".
+  const bool shared = tones_.size() > 1 && owner_[1] == 0;
+  for (std::size_t t = 0; t < tones_.size(); ++t) {
+    for (int v = 0; v < 16; ++v) {
+      if (!used_[t][static_cast<std::size_t>(v)]) continue;
+      const int m = merged(v);
+      const std::size_t owner = owner_[t];
+      const int slot = slots[owner][static_cast<std::size_t>(m)];
+      songfile::Instrument& instrument = (*bank)[static_cast<std::size_t>(slot)];
+      instrument.name = (owner == 0 && shared ? std::string("Pulse") : tones_[owner].name) +
+                        " vol " + std::to_string(m);
+      instrument.duty = tones_[owner].duty;
+      instrument.initial_volume = m;
+      if (tones_[owner].decay > 0) {
+        instrument.volume_sweep_direction = 1;
+        instrument.volume_sweep_change = tones_[owner].decay;
+      }
+      number_[t][static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(slot + 1);
+    }
+  }
+  return true;
+}
+
+void DutyBank::build(songfile::InstrumentBank& bank) {
+  for (int levels = 15; levels >= 1; --levels) {
+    if (fits(levels, &bank)) return;
+  }
+  // More tones than the bank holds, even at one volume each: tones of a duty share one.
+  for (std::size_t t = 0; t < tones_.size(); ++t) {
+    tones_[t].decay = 0;
+    for (std::size_t u = 0; u <= t; ++u) {
+      if (tones_[u].sounds_like(tones_[t])) {
+        owner_[t] = owner_[u];
+        break;
+      }
+    }
+  }
+  for (int levels = 15; levels >= 1; --levels) {
+    if (fits(levels, &bank)) return;
+  }
+}
+
+std::size_t WaveBank::slot(const WaveShape& shape) {
+  for (std::size_t i = 0; i < shapes_.size(); ++i) {
+    if (shapes_[i] == shape) return i;
+  }
+  if (shapes_.size() == songfile::WAVE_TABLE_SIZE) return 0;
+  shapes_.push_back(shape);
+  used_.emplace_back();
+  number_.emplace_back();
+  return shapes_.size() - 1;
+}
+
+void WaveBank::build(songfile::InstrumentBank& bank) {
+  static const char* const LEVEL_NAMES[] = {"", "100%", "50%", "25%"};
   for (std::size_t i = 0; i < 3; ++i) {
-    bank[i].name = NAMES[i];
+    bank[i].name = std::string("Wave ") + LEVEL_NAMES[i + 1];
     bank[i].wave_output_level = static_cast<std::int64_t>(i + 1);
     bank[i].wave_index = 0;
+    number_[0][i + 1] = static_cast<std::uint8_t>(i + 1);
   }
+  std::size_t next = 3;
+  for (std::size_t s = 1; s < shapes_.size(); ++s) {
+    for (std::size_t level = 1; level <= 3; ++level) {
+      if (!used_[s][level]) continue;
+      if (next == songfile::BANK_SIZE) {
+        number_[s][level] = number_[0][level];  // the bank is full: wave 0 at that level
+        continue;
+      }
+      bank[next].name = "Wave " + std::to_string(s) + " " + LEVEL_NAMES[level];
+      bank[next].wave_output_level = static_cast<std::int64_t>(level);
+      bank[next].wave_index = static_cast<std::int64_t>(s);
+      number_[s][level] = static_cast<std::uint8_t>(++next);
+    }
+  }
+}
+
+std::uint8_t WaveBank::instrument(std::size_t slot, std::int64_t level_code) const {
+  // Level 0 mutes: wave 0's instruments carry no such level, so it plays as instrument 0.
+  return number_[slot][static_cast<std::size_t>(level_code & 3)];
 }
 
 void DrumBank::build(songfile::InstrumentBank& bank) {
@@ -98,20 +171,46 @@ SoundChoices sound_choices(const ConversionSettings& cfg) {
   return choices;
 }
 
-Instruments choose_instruments(const Voices& voices, const DrumHits& drums,
+Instruments choose_instruments(const Parts& parts, const Voices& voices, const DrumHits& drums,
                                const std::vector<float>& loudness, const SoundChoices& choices) {
   Instruments result;
   result.loudest[0] = choices.loudest[0];
   result.loudest[1] = choices.loudest[1];
   result.wave_level = choices.wave_level;
-  result.duty_bank = DutyBank(choices.duty[0], choices.duty[1]);
+  // Tones 0 and 1 are the channels' own; a part mapped to a pulse channel adds its own tone, a
+  // part mapped to Wave its shape.
+  std::vector<PulseTone> tones = {{choices.duty[0], 0, "Pulse 1"}, {choices.duty[1], 0, "Pulse 2"}};
+  result.wave_bank = WaveBank(choices.wave);
+  result.part_sound.assign(parts.list.size(), -1);
+  for (std::size_t p = 0; p < parts.list.size(); ++p) {
+    const PartChoice& choice = parts.choices[p];
+    const ProgramSound sound = program_sound(parts.list[p].program);
+    if (choice.channel == PartChannel::pulse1 || choice.channel == PartChannel::pulse2) {
+      result.part_sound[p] = static_cast<std::int16_t>(tones.size());
+      tones.push_back({duty_code(choice.duty.empty() ? sound.duty : choice.duty), sound.decay,
+                       part_title(parts.list[p])});
+    } else if (choice.channel == PartChannel::wave) {
+      result.part_sound[p] = static_cast<std::int16_t>(
+          result.wave_bank.slot(wave_shape(choice.shape.empty() ? sound.shape : choice.shape)));
+    }
+  }
+  result.duty_bank = DutyBank(std::move(tones));
   for (std::size_t c = 0; c < 2; ++c) {
     for (const VoiceNote& v : voices.channels[c]) {
-      result.duty_bank.use(c, note_volume(loudness[v.note], result.loudest[c]));
+      const std::int16_t own = v.part < result.part_sound.size() ? result.part_sound[v.part] : -1;
+      result.duty_bank.use(own >= 0 ? static_cast<std::size_t>(own) : c,
+                           note_volume(loudness[v.note], result.loudest[c]));
     }
   }
   result.duty_bank.build(result.duty);
-  build_wave_bank(result.wave);
+  for (const VoiceNote& v : voices.channels[2]) {
+    const std::int16_t own = v.part < result.part_sound.size() ? result.part_sound[v.part] : -1;
+    if (own > 0) {
+      result.wave_bank.use(static_cast<std::size_t>(own),
+                           wave_level_for(loudness[v.note], result.wave_level));
+    }
+  }
+  result.wave_bank.build(result.wave);
   for (const DrumHit& hit : drums.hits) result.drum_bank.use(hit.drum, hit.soft);
   result.drum_bank.build(result.noise);
   return result;

@@ -3,16 +3,104 @@
 #include <algorithm>
 #include <cmath>
 
+#include <string>
+
+#include "base/error.h"
 #include "midi/pedal.h"
+#include "settings/fields.h"
 
 namespace tessivar {
 
-Parts split_parts(const Performance& performance) {
+namespace {
+
+std::string in_quotes(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+}  // namespace
+
+std::vector<PartChoice> resolve_part_map(const PartMap& map, const std::vector<Part>& parts) {
+  std::vector<PartChoice> chosen(parts.size());
+  std::vector<const PartChoice*> by(parts.size(), nullptr);
+  for (std::size_t i = 0; i < parts.size(); ++i) chosen[i].part = std::to_string(parts[i].number);
+  for (const PartChoice& choice : map) {
+    std::vector<std::size_t> named;
+    const std::optional<std::int64_t> number = parse_int(choice.part);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (number ? *number == parts[i].number : same_name(parts[i].name, choice.part)) {
+        named.push_back(i);
+      }
+    }
+    if (named.empty()) {
+      std::string known;
+      for (const Part& p : parts) {
+        known += (known.empty() ? "" : ", ") + std::to_string(p.number) +
+                 (p.name.empty() ? "" : " " + in_quotes(p.name));
+      }
+      throw Error("no part " + in_quotes(choice.part) + " in this file (its parts: " + known + ")");
+    }
+    if (named.size() > 1) {
+      std::string numbers;
+      for (const std::size_t i : named) {
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(parts[i].number);
+      }
+      throw Error("part name " + in_quotes(choice.part) + " names parts " + numbers +
+                  ": give their numbers");
+    }
+    const std::size_t i = named.front();
+    if (by[i] != nullptr) {
+      throw Error("part " + std::to_string(parts[i].number) + " is mapped twice, as " +
+                  in_quotes(by[i]->part) + " and as " + in_quotes(choice.part));
+    }
+    by[i] = &choice;
+    chosen[i] = choice;
+    chosen[i].part = std::to_string(parts[i].number);
+  }
+  return chosen;
+}
+
+Parts split_parts(const Performance& performance, const PartMap& map) {
   Parts parts;
+  parts.list = find_parts(performance);
+  parts.choices = resolve_part_map(map, parts.list);
+  const PartIndex index(parts.list);
   const auto& notes = performance.notes;
+  parts.part_of.reserve(notes.size());
+  for (const PerformedNote& n : notes) parts.part_of.push_back(static_cast<std::uint16_t>(index.of(n)));
+
+  // Per part: a pitched channel of its own, automatic, or neither (the kit, or off).
+  constexpr std::int8_t NONE = 3;
+  std::vector<std::int8_t> route(parts.list.size(), PitchedRoutes::AUTOMATIC);
+  bool fixed = false;
+  for (std::size_t p = 0; p < parts.list.size(); ++p) {
+    switch (parts.choices[p].channel) {
+      case PartChannel::automatic:
+        if (parts.on_kit(p)) route[p] = NONE;
+        break;
+      case PartChannel::pulse1:
+      case PartChannel::pulse2:
+      case PartChannel::wave: {
+        const auto c = static_cast<std::size_t>(parts.choices[p].channel) - 1;
+        route[p] = static_cast<std::int8_t>(c);
+        parts.routes.open[c] = false;
+        fixed = true;
+        break;
+      }
+      case PartChannel::noise:
+      case PartChannel::off:
+        route[p] = NONE;
+        break;
+    }
+  }
   parts.pitched.reserve(notes.size());
   for (std::uint32_t i = 0; i < notes.size(); ++i) {
-    (notes[i].is_drum() ? parts.drums : parts.pitched).push_back(i);
+    const std::size_t p = parts.part_of[i];
+    if (parts.on_kit(p)) {
+      parts.drums.push_back(i);
+    } else if (route[p] != NONE) {
+      parts.pitched.push_back(i);
+      if (fixed) parts.routes.channel.push_back(route[p]);
+    }
   }
   return parts;
 }

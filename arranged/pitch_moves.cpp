@@ -76,7 +76,7 @@ PitchMoves write_pitch_moves(Columns& columns,
       const VoiceNote& v = list[i];
       const PerformedNote& n = notes[v.note];
       const std::size_t next_row = i + 1 < list.size() ? list[i + 1].row : timing.rows();
-      int code = songfile::midi_to_uge(n.pitch, shifts[c]);
+      int code = songfile::midi_to_uge(n.pitch, shifts[c] + v.octave);
       const int written = static_cast<int>(n.pitch) - code;  // code + written: the MIDI pitch
       const double base = static_cast<double>(performance.notes[v.note].pitch);
       for (std::size_t r = v.row; r < next_row && timing.row_ticks[r] < v.off; ++r) {

@@ -35,6 +35,30 @@ void report_tempo(ConversionReport& report, const Performance& performance, cons
   report.clock_hz = timing.clock.hz;
 }
 
+// Per part: its notes, and how many each channel played; the file's pitched notes and drum hits
+// (a part switched off counts with the kind it is).
+void report_parts(ConversionReport& report, const Performance& performance, const Parts& parts,
+                  const Voices& voices, const DrumHits& drums) {
+  report.parts.resize(parts.list.size());
+  report.drum_hits = static_cast<std::int64_t>(parts.drums.size());
+  for (std::size_t p = 0; p < parts.list.size(); ++p) {
+    PartReport& part = report.parts[p];
+    part.number = parts.list[p].number;
+    part.title = part_title(parts.list[p]);
+    part.choice = std::string(part_channel_name(parts.choices[p].channel));
+    part.notes = parts.list[p].notes;
+    report.mapped = report.mapped || parts.choices[p].channel != PartChannel::automatic;
+    if (parts.choices[p].channel == PartChannel::off && parts.list[p].is_drums()) {
+      report.drum_hits += part.notes;
+    }
+  }
+  report.notes = static_cast<std::int64_t>(performance.notes.size()) - report.drum_hits;
+  for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+    for (const VoiceNote& v : voices.channels[c]) ++report.parts[v.part].kept[c];
+  }
+  for (const DrumHit& hit : drums.hits) ++report.parts[parts.part_of[hit.note]].kept[NOISE];
+}
+
 }  // namespace
 
 ConversionReport arrangement_report(const Performance& performance, const Parts& parts,
@@ -45,8 +69,7 @@ ConversionReport arrangement_report(const Performance& performance, const Parts&
   report.arranged = true;
   report.channels = cells.channels;
   report.channels[NOISE].dropped_row += drums.dropped;
-  report.notes = static_cast<std::int64_t>(parts.pitched.size());
-  report.drum_hits = static_cast<std::int64_t>(parts.drums.size());
+  report_parts(report, performance, parts, voices, drums);
   report.dropped_voices = voices.dropped - voices.arpeggios;
   report.arpeggios = voices.arpeggios;
   std::int64_t drum_counts[DRUM_COUNT] = {};

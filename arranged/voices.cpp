@@ -19,6 +19,9 @@ struct Onset {
   std::int64_t off;
   int velocity;
   int track;
+  std::int8_t route;  // PitchedRoutes::AUTOMATIC or the channel its part is mapped to
+  std::uint16_t part;
+  std::int8_t octave;
 };
 
 struct ChannelState {
@@ -58,16 +61,25 @@ double channel_cost(const Onset& onset, const ChannelState& state, const PitchRa
   return cost + std::abs(onset.pitch - state.pitch) / 24.0;
 }
 
-// Onsets of one row: duplicates of a pitch merged, then at most three kept (top, bottom and the
-// most salient of the rest); the rest land in `left`.
-void thin(std::vector<Onset>& row, std::vector<Onset>& left) {
+// Onsets of one row: duplicates of a pitch merged, then at most `limit` (up to three) kept: top,
+// bottom and the most salient of the rest, in that order of need; the rest land in `left`.
+void thin(std::vector<Onset>& row, std::vector<Onset>& left, std::size_t limit) {
   std::sort(row.begin(), row.end(), [](const Onset& a, const Onset& b) {
     return a.pitch != b.pitch ? a.pitch < b.pitch : a.off > b.off;
   });
   row.erase(std::unique(row.begin(), row.end(),
                         [](const Onset& a, const Onset& b) { return a.pitch == b.pitch; }),
             row.end());
-  if (row.size() <= PITCHED_CHANNELS) return;
+  if (row.size() <= limit) return;
+  if (limit < PITCHED_CHANNELS) {
+    // Fewer channels open: the top line first, then the bottom.
+    std::vector<Onset> kept;
+    if (limit >= 1) kept.push_back(row.back());
+    if (limit >= 2) kept.insert(kept.begin(), row.front());
+    left.insert(left.end(), row.begin() + (limit >= 2 ? 1 : 0), row.end() - (limit >= 1 ? 1 : 0));
+    row = std::move(kept);
+    return;
+  }
   auto best = row.begin() + 1;
   for (auto it = row.begin() + 1; it != row.end() - 1; ++it) {
     if (it->velocity > best->velocity ||
@@ -91,8 +103,15 @@ constexpr int ORDERS[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0,
 // that disturb least; with `arpeggio`, pitches left out ride on a kept note as 0xy.
 class VoiceAssigner {
  public:
-  VoiceAssigner(const PitchedChannels& channels, bool arpeggio, CutScale scale)
-      : ranges_(channels.ranges), shifts_(channels.shifts), arpeggio_(arpeggio), scale_(scale) {}
+  VoiceAssigner(const PitchedChannels& channels, bool arpeggio, CutScale scale,
+                const std::array<bool, PITCHED_CHANNELS>& open)
+      : ranges_(channels.ranges),
+        shifts_(channels.shifts),
+        arpeggio_(arpeggio),
+        scale_(scale),
+        open_(open) {
+    for (const bool o : open_) open_count_ += o ? 1 : 0;
+  }
 
   // Onsets come in start order; a new row closes the one before.
   void add(const Onset& onset) {
@@ -100,7 +119,7 @@ class VoiceAssigner {
       flush();
       current_row_ = onset.place.row;
     }
-    row_.push_back(onset);
+    (onset.route == PitchedRoutes::AUTOMATIC ? row_ : routed_).push_back(onset);
   }
 
   Voices finish() {
@@ -110,10 +129,12 @@ class VoiceAssigner {
 
  private:
   void flush() {
+    if (!routed_.empty()) place_routed();
     if (row_.empty()) return;
     left_.clear();
-    thin(row_, left_);
+    thin(row_, left_, open_count_);
     voices_.dropped += static_cast<std::int64_t>(left_.size());
+    if (row_.empty()) return;  // every channel is mapped to a part
     const int* order = choose_channels();
     place(order);
     if (arpeggio_ && !left_.empty()) add_arpeggio(order);
@@ -126,6 +147,11 @@ class VoiceAssigner {
     double best_cost = 1e300;
     const int* best = ORDERS[0];
     for (const auto& order : ORDERS) {
+      bool allowed = true;
+      for (std::size_t i = 0; i < k; ++i) {
+        allowed = allowed && open_[static_cast<std::size_t>(order[i])];
+      }
+      if (!allowed) continue;
       double cost = 0;
       int pitch_at[PITCHED_CHANNELS];
       for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
@@ -150,17 +176,36 @@ class VoiceAssigner {
 
   void place(const int* order) {
     for (std::size_t i = 0; i < row_.size(); ++i) {
-      const auto c = static_cast<std::size_t>(order[i]);
-      const Onset& o = row_[i];
-      VoiceNote v;
-      v.note = o.note;
-      v.row = static_cast<std::uint32_t>(o.place.row);
-      v.delay = o.place.delay;
-      v.on = o.on;
-      v.off = o.off;
-      voices_.channels[c].push_back(v);
-      state_[c] = {true, o.pitch, o.on, o.off, o.track};
+      place_on(static_cast<std::size_t>(order[i]), row_[i]);
     }
+  }
+
+  void place_on(std::size_t c, const Onset& o) {
+    VoiceNote v;
+    v.note = o.note;
+    v.row = static_cast<std::uint32_t>(o.place.row);
+    v.delay = o.place.delay;
+    v.on = o.on;
+    v.off = o.off;
+    v.part = o.part;
+    v.octave = o.octave;
+    voices_.channels[c].push_back(v);
+    state_[c] = {true, o.pitch, o.on, o.off, o.track};
+  }
+
+  // The row's onsets of parts mapped to a channel: the highest of each channel plays.
+  void place_routed() {
+    std::array<const Onset*, PITCHED_CHANNELS> top{};
+    for (const Onset& o : routed_) {
+      const Onset*& slot = top[static_cast<std::size_t>(o.route)];
+      if (slot != nullptr && slot->pitch == o.pitch) continue;  // the same key twice
+      if (slot != nullptr) ++voices_.dropped;
+      if (slot == nullptr || o.pitch > slot->pitch) slot = &o;
+    }
+    for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+      if (top[c] != nullptr) place_on(c, *top[c]);
+    }
+    routed_.clear();
   }
 
   // Up to two left-out pitches over the lowest kept note they are within 15 semitones of, and
@@ -194,9 +239,12 @@ class VoiceAssigner {
   const std::array<std::int64_t, PITCHED_CHANNELS>& shifts_;
   bool arpeggio_;
   CutScale scale_;
+  std::array<bool, PITCHED_CHANNELS> open_;
+  std::size_t open_count_ = 0;
   Voices voices_;
   std::array<ChannelState, PITCHED_CHANNELS> state_;
   std::vector<Onset> row_;
+  std::vector<Onset> routed_;
   std::vector<Onset> left_;
   std::size_t current_row_ = static_cast<std::size_t>(-1);
 };
@@ -226,16 +274,22 @@ PitchedChannels pitched_channels(const ConversionSettings& cfg) {
   return channels;
 }
 
-Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
-                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
+Voices assign_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
+                     const PitchedChannels& channels, bool arpeggio) {
   // A listener hears an end within 50 ms as on time.
   const CutScale scale{std::max<std::int64_t>(1, std::llround(0.05 * timing.clock.hz)),
                        std::max<std::int64_t>(1, std::llround(timing.clock.hz))};
-  VoiceAssigner assigner(channels, arpeggio, scale);
+  VoiceAssigner assigner(channels, arpeggio, scale, parts.routes.open);
   std::size_t hint = 0;
-  for (const std::uint32_t i : pitched) {
+  for (std::size_t k = 0; k < parts.pitched.size(); ++k) {
+    const std::uint32_t i = parts.pitched[k];
     const PerformedNote& n = performance.notes[i];
     Onset o;
+    o.route = parts.routes.channel.empty() ? PitchedRoutes::AUTOMATIC : parts.routes.channel[k];
+    o.part = parts.part_of.empty() ? 0 : parts.part_of[i];
+    o.octave = o.route == PitchedRoutes::AUTOMATIC
+                   ? 0
+                   : static_cast<std::int8_t>(parts.choices[o.part].octave);
     o.note = i;
     o.pitch = static_cast<int>(n.pitch);
     o.place = timing.place(performance.seconds(n.start_tick), hint);
@@ -270,9 +324,9 @@ void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing) 
   }
 }
 
-Voices place_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
-                    const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
-  Voices voices = assign_voices(performance, pitched, timing, channels, arpeggio);
+Voices place_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
+                    const PitchedChannels& channels, bool arpeggio) {
+  Voices voices = assign_voices(performance, parts, timing, channels, arpeggio);
   settle_wave_delays(voices.channels[2], timing);
   return voices;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "arranged/parts.h"
 #include "arranged/row_timing.h"
 #include "midi/performance.h"
 #include "settings/settings.h"
@@ -30,6 +31,8 @@ struct VoiceNote {
   // Chord notes that did not fit, as a 0xy arpeggio over this one (0: none), until `arp_off`.
   std::uint8_t arpeggio = 0;
   std::int64_t arp_off = 0;
+  std::uint16_t part = 0;  // its part's index in Parts::list
+  std::int8_t octave = 0;  // octaves its part's map adds on this channel
 };
 
 struct Voices {
@@ -53,10 +56,12 @@ struct PitchedChannels {
 // Every channel at the written pitch, shifted by the settings' arranged octaves.
 PitchedChannels pitched_channels(const ConversionSettings& cfg);
 
-// `pitched` (indices into the performance's notes, in start order) placed on rows and shared out
-// over the channels, row by row. With `arpeggio`, no step goes past the last note code.
-Voices assign_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
-                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio);
+// The parts' pitched notes placed on rows and shared out over the channels, row by row. A note
+// whose part is mapped to a channel plays there (the highest of a row when several are; the rest
+// count as dropped); the automatic notes share out the channels no part is mapped to. With
+// `arpeggio`, no step goes past the last note code.
+Voices assign_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
+                     const PitchedChannels& channels, bool arpeggio);
 
 // A wave note loads its instrument on the row's first tick, which restores the output level a
 // cut took away: the note cut before sounds again until the delayed note starts. So a delayed
@@ -66,7 +71,7 @@ void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing);
 
 // The arranged conversion's voice stage: the voices of each row on their channels, as they will
 // play (assign_voices, then settle_wave_delays on the wave channel).
-Voices place_voices(const Performance& performance, const std::vector<std::uint32_t>& pitched,
-                    const RowTiming& timing, const PitchedChannels& channels, bool arpeggio);
+Voices place_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
+                    const PitchedChannels& channels, bool arpeggio);
 
 }  // namespace tessivar

@@ -49,7 +49,7 @@ int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& input : job.inputs) {
     try {
-      const std::vector<Part> parts = file_parts(fs::u8path(input));
+      const std::vector<FilePart> parts = file_parts(fs::u8path(input), job.settings);
       if (job.json) {
         print_part_json(input, parts, out);
       } else {

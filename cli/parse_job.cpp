@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "settings/choices.h"
 #include "settings/fields.h"
+#include "settings/part_map.h"
 #include "settings/settings.h"
 #include "tessivar/version.h"
 
@@ -144,6 +145,17 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
                "With --arrange: keep the file's absolute loudness rather than play its loudest "
                "note at the pulse volume")
       ->needs(arrange);
+  std::string map;
+  app.add_option("--map", map,
+                 "With --arrange: which part plays on which channel, e.g. "
+                 "2=pulse1,3=pulse2:duty=25%,Bass=wave:shape=triangle:octave=-1,4=noise,5=off. "
+                 "Parts by number (see --parts) or track name; channels pulse1, pulse2, wave, "
+                 "noise, off, auto; parts left out stay auto and share the channels no part is "
+                 "mapped to. A mapped part plays its General MIDI program's sound unless duty= "
+                 "(pulse), shape= (wave) say otherwise; octave= shifts it. A pitched part on "
+                 "noise plays its keys as General MIDI drums")
+      ->type_name("SPEC")
+      ->needs(arrange);
   auto* parts_flag = app.add_flag(
       "--parts", job.parts,
       "List each file's parts (what a track plays on one MIDI channel): name, program, notes, "
@@ -199,6 +211,11 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
         if (given[o.option]->count() > 0) job.settings.*o.arranged = job.settings.*o.plain;
         job.settings.*o.plain = defaults.*o.plain;
       }
+    }
+    try {
+      job.settings.part_map = parse_part_map(map);
+    } catch (const Error& e) {
+      throw Error(std::string("--map: ") + e.what());
     }
     if (!job.settings.arrange) check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
     duty_code(job.settings.p1_duty);

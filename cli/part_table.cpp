@@ -39,16 +39,35 @@ void print_row(std::ostream& out, const std::vector<std::string>& cells,
   out << line << "\n";
 }
 
+// The channels the automatic arrangement plays a part on, most notes first, as --map names
+// them: "wave", "wave+pulse2"; "off" when none.
+std::string automatic_channels(const FilePart& part) {
+  std::vector<std::size_t> order;
+  for (std::size_t c = 0; c < part.automatic_kept.size(); ++c) {
+    if (part.automatic_kept[c] > 0) order.push_back(c);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return part.automatic_kept[a] > part.automatic_kept[b];
+  });
+  std::string text;
+  for (const std::size_t c : order) {
+    text += (text.empty() ? "" : "+") +
+            std::string(part_channel_name(static_cast<PartChannel>(c + 1)));
+  }
+  return text.empty() ? "off" : text;
+}
+
 }  // namespace
 
-void print_part_table(const std::vector<Part>& parts, std::ostream& out) {
+void print_part_table(const std::vector<FilePart>& parts, std::ostream& out) {
   std::vector<std::vector<std::string>> rows = {
-      {"part", "track", "name", "channel", "program", "notes", "range", "at once"}};
-  const std::vector<bool> right = {true, true, false, true, false, true, false, true};
-  for (const Part& p : parts) {
+      {"part", "track", "name", "channel", "program", "notes", "range", "at once", "auto"}};
+  const std::vector<bool> right = {true, true, false, true, false, true, false, true, false};
+  for (const FilePart& p : parts) {
     rows.push_back({std::to_string(p.number), std::to_string(p.track + 1), p.name,
                     std::to_string(p.channel + 1), p.program_name, std::to_string(p.notes),
-                    note_name(p.low) + "-" + note_name(p.high), std::to_string(p.most_at_once)});
+                    note_name(p.low) + "-" + note_name(p.high), std::to_string(p.most_at_once),
+                    automatic_channels(p)});
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {
@@ -57,16 +76,25 @@ void print_part_table(const std::vector<Part>& parts, std::ostream& out) {
   for (const auto& row : rows) print_row(out, row, widths, right);
 }
 
-void print_part_json(const std::string& file, const std::vector<Part>& parts, std::ostream& out) {
+void print_part_json(const std::string& file, const std::vector<FilePart>& parts,
+                     std::ostream& out) {
   out << "{\"file\": " << json_string(file) << ", \"parts\": [";
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const Part& p = parts[i];
+    const FilePart& p = parts[i];
     out << (i > 0 ? ", " : "") << "{\"number\": " << p.number << ", \"track\": " << p.track + 1
         << ", \"name\": " << json_string(p.name) << ", \"channel\": " << p.channel + 1
         << ", \"program\": " << p.program
         << ", \"program_name\": " << json_string(p.program_name) << ", \"notes\": " << p.notes
         << ", \"low\": " << p.low << ", \"high\": " << p.high
-        << ", \"most_at_once\": " << p.most_at_once << "}";
+        << ", \"most_at_once\": " << p.most_at_once
+        << ", \"auto_channel\": " << json_string(std::string(part_channel_name(p.automatic)))
+        << ", \"auto_notes\": {";
+    for (std::size_t c = 0; c < p.automatic_kept.size(); ++c) {
+      out << (c > 0 ? ", " : "")
+          << json_string(std::string(part_channel_name(static_cast<PartChannel>(c + 1)))) << ": "
+          << p.automatic_kept[c];
+    }
+    out << "}}";
   }
   out << "]}\n";
 }

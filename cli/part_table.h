@@ -10,9 +10,10 @@
 
 namespace tessivar::cli {
 
-void print_part_table(const std::vector<Part>& parts, std::ostream& out);
+void print_part_table(const std::vector<FilePart>& parts, std::ostream& out);
 
 // One JSON object: {"file": ..., "parts": [{"number": 1, ...}, ...]}, on one line.
-void print_part_json(const std::string& file, const std::vector<Part>& parts, std::ostream& out);
+void print_part_json(const std::string& file, const std::vector<FilePart>& parts,
+                     std::ostream& out);
 
 }  // namespace tessivar::cli

@@ -64,8 +64,37 @@ Conversion convert_midi(const std::filesystem::path& midi_path, const Conversion
   return convert_midi(bytes.data(), bytes.size(), cfg);
 }
 
-std::vector<Part> file_parts(const std::filesystem::path& midi_path) {
-  return find_parts(read_performance(midi_path));
+std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,
+                                 const ConversionSettings& cfg) {
+  return file_parts(read_performance(midi_path), cfg);
+}
+
+std::vector<FilePart> file_parts(const Performance& performance, const ConversionSettings& cfg) {
+  std::vector<FilePart> result;
+  for (Part& part : find_parts(performance)) {
+    FilePart p;
+    static_cast<Part&>(p) = std::move(part);
+    result.push_back(std::move(p));
+  }
+  if (result.empty()) return result;
+  ConversionSettings automatic = cfg;
+  automatic.arrange = true;
+  automatic.part_map.clear();
+  const Arrangement arrangement = arrange(performance, automatic);
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    FilePart& part = result[i];
+    part.automatic_kept = arrangement.report.parts[i].kept;
+    std::int64_t most = 0;
+    static_assert(static_cast<int>(PartChannel::pulse1) == 1 &&
+                  static_cast<int>(PartChannel::noise) == 4);
+    for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+      if (part.automatic_kept[c] > most) {
+        most = part.automatic_kept[c];
+        part.automatic = static_cast<PartChannel>(c + 1);
+      }
+    }
+  }
+  return result;
 }
 
 ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,

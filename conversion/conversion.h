@@ -16,6 +16,7 @@
 //
 // Every failure throws Error with a message for the user, as convert() does.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -48,9 +49,20 @@ void convert(const std::filesystem::path& midi_path, const std::filesystem::path
 Conversion convert_file(const std::filesystem::path& midi_path,
                         const std::filesystem::path& uge_path, const ConversionSettings& cfg);
 
-// The parts of a MIDI file (parts.h): what each track plays on each MIDI channel, from the notes
-// the arranged conversion reads. Throws Error as convert_midi does.
-std::vector<Part> file_parts(const std::filesystem::path& midi_path);
+// A part of a MIDI file (parts.h), and where the automatic arrangement plays it.
+struct FilePart : Part {
+  // Its notes played on each channel (Pulse 1, Pulse 2, Wave, Noise) when every part is automatic.
+  std::array<std::int64_t, songfile::CHANNEL_COUNT> automatic_kept{};
+  // The channel that plays most of them; `off` when none does.
+  PartChannel automatic = PartChannel::off;
+};
+
+// The parts of a MIDI file: what each track plays on each MIDI channel, from the notes the
+// arranged conversion reads, with the channels the arranged conversion under `cfg` (its map
+// left out) gives each. Throws Error as convert_midi does.
+std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,
+                                 const ConversionSettings& cfg = {});
+std::vector<FilePart> file_parts(const Performance& performance, const ConversionSettings& cfg = {});
 
 // The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
 // the file's performance: what build_song keeps and drops.

@@ -71,7 +71,20 @@ std::string report_text(const ConversionReport& r) {
   for (std::size_t i = 0; i < r.programs.size(); ++i) {
     text += (i == 0 ? " " : ", ") + count(r.programs[i] + 1);  // as General MIDI numbers them
   }
-  text += " (every part plays the pulse and wave sounds)\n";
+  text += r.mapped ? " (parts mapped to a pitched channel play their program's sound)\n"
+                  : " (every part plays the pulse and wave sounds)\n";
+  for (const PartReport& part : r.parts) {
+    text += "  part " + count(part.number) + " " + part.title + " (" + part.choice +
+            "): " + count(part.notes) + " notes, " + count(part.notes - part.dropped()) + " kept";
+    std::string where;
+    for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+      if (part.kept[c] == 0) continue;
+      where += (where.empty() ? "" : ", ") + std::string(songfile::CHANNEL_NAMES[c]) + " " +
+               count(part.kept[c]);
+    }
+    if (!where.empty()) text += " (" + where + ")";
+    text += ", " + count(part.dropped()) + " dropped\n";
+  }
   text += "  controllers ignored: " + count(r.pan_changes) + " pan, " + count(r.other_controls) +
           " others";
   text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +

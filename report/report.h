@@ -23,6 +23,21 @@ struct ChannelReport {
   std::int64_t cut = 0;          // ended with a note cut
 };
 
+// What became of one part of the file (a track on one MIDI channel) in the arranged conversion.
+struct PartReport {
+  int number = 0;           // from 1
+  std::string title;        // the track's name, or "Track 3"
+  std::string choice;       // where the map sent it: "auto", "pulse1", ..., "off"
+  std::int64_t notes = 0;   // its notes in the file
+  std::array<std::int64_t, songfile::CHANNEL_COUNT> kept{};  // of those, played on each channel
+
+  std::int64_t dropped() const {
+    std::int64_t played = 0;
+    for (const std::int64_t k : kept) played += k;
+    return notes - played;
+  }
+};
+
 struct ConversionReport {
   bool arranged = false;
   std::array<ChannelReport, songfile::CHANNEL_COUNT> channels;  // Pulse 1, Pulse 2, Wave, Noise
@@ -53,6 +68,8 @@ struct ConversionReport {
   // did not fit, how many bars do.
   std::vector<std::string> fit;
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
+  std::vector<PartReport> parts;  // arranged: per part, in number order
+  bool mapped = false;            // arranged: some part is not automatic
   // Pitch bends: notes struck under a bend at the bent pitch, moves written during notes (3xx or a
   // new pitch without a trigger), and bends left out: a move whose row was taken, or, in the plain
   // conversion, every bend change of a pitched channel.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/part_map.h"
+
 namespace tessivar {
 
 // What the window (or the command line) hands to convert(). Texts are UTF-8; integers are
@@ -50,6 +52,9 @@ struct ConversionSettings {
   std::int64_t arranged_p2_octave = 0;
   std::int64_t arranged_wave_octave = 0;
   bool normalise = true;  // the loudest note at the pulse volume; else the file's own levels
+  // Which part plays on which channel, with which sound (part_map.h); parts it leaves out, and
+  // every part when it is empty, are arranged automatically.
+  PartMap part_map;
 };
 
 // The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from

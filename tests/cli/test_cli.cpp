@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -464,17 +465,20 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
   Result r = run({"four.mid", "--parts"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "part  track  name    channel  program                 notes  range   at once\n"
-            "   1      1  Melody        1  Flute                      16  C5-A5         1\n"
-            "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3\n"
-            "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1\n"
-            "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1\n");
+            "part  track  name    channel  program                 notes  range   at once  auto\n"
+            "   1      1  Melody        1  Flute                      16  C5-A5         1  pulse1\n"
+            "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  "
+            "pulse2+pulse1\n"
+            "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1  wave\n"
+            "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1  wave\n");
   r = run({"four.mid", "--parts", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("{\"file\": \"four.mid\", \"parts\": [{\"number\": 1, \"track\": 1, "
                                "\"name\": \"Melody\", \"channel\": 1, \"program\": 73, "
                                "\"program_name\": \"Flute\", \"notes\": 16, \"low\": 72, "
-                               "\"high\": 81, \"most_at_once\": 1}, "));
+                               "\"high\": 81, \"most_at_once\": 1, \"auto_channel\": \"pulse1\", "
+                               "\"auto_notes\": {\"pulse1\": 16, \"pulse2\": 0, \"wave\": 0, "
+                               "\"noise\": 0}}, "));
   EXPECT_FALSE(fs::exists(dir_ / "output"));
   r = run({"missing.mid", "--parts"});
   EXPECT_EQ(r.status, 1);
@@ -494,7 +498,7 @@ TEST_F(Cli, OneTrackOnTwoChannelsIsTwoPartsAndProgramsFollowTheirChannel) {
       .program(48, 19, 1)  // a later change does not rename the part
       .note_off(48, 67, 64, 1);
   f.write(dir_ / "two.mid");
-  const std::vector<tessivar::Part> parts = tessivar::file_parts(dir_ / "two.mid");
+  const std::vector<tessivar::FilePart> parts = tessivar::file_parts(dir_ / "two.mid");
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(tessivar::part_title(parts[0]), "Track 2");
   EXPECT_EQ(parts[0].program_name, "Acoustic Guitar (nylon)");
@@ -512,7 +516,7 @@ TEST_F(Cli, PartsCountTheNotesTheConversionReadsInEveryRealFile) {
     if (entry.path().extension() != ".mid") continue;
     SCOPED_TRACE(entry.path().filename().string());
     tessivar::Performance performance;
-    std::vector<tessivar::Part> parts;
+    std::vector<tessivar::FilePart> parts;
     try {
       performance = tessivar::read_performance(entry.path());
       parts = tessivar::file_parts(entry.path());
@@ -521,7 +525,7 @@ TEST_F(Cli, PartsCountTheNotesTheConversionReadsInEveryRealFile) {
     }
     ++files;
     std::vector<std::int64_t> by_part(parts.size(), 0);
-    const tessivar::PartIndex index(parts);
+    const tessivar::PartIndex index(std::vector<tessivar::Part>(parts.begin(), parts.end()));
     for (const tessivar::PerformedNote& n : performance.notes) {
       const tessivar::Part& p = parts[index.of(n)];
       EXPECT_EQ(p.track, n.track);
@@ -532,6 +536,17 @@ TEST_F(Cli, PartsCountTheNotesTheConversionReadsInEveryRealFile) {
       EXPECT_EQ(parts[i].notes, by_part[i]) << "part " << i + 1;
       EXPECT_LE(parts[i].low, parts[i].high);
       EXPECT_GE(parts[i].most_at_once, 1);
+      // The automatic arrangement plays at most every note, on the channel named for it.
+      std::int64_t played = 0;
+      for (const std::int64_t k : parts[i].automatic_kept) played += k;
+      EXPECT_LE(played, parts[i].notes);
+      if (played > 0) {
+        const auto c = static_cast<std::size_t>(parts[i].automatic) - 1;
+        ASSERT_LT(c, parts[i].automatic_kept.size());
+        EXPECT_EQ(*std::max_element(parts[i].automatic_kept.begin(),
+                                    parts[i].automatic_kept.end()),
+                  parts[i].automatic_kept[c]);
+      }
     }
   }
   EXPECT_GT(files, 0);
