@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "settings/part_map.h"
+
 namespace tessivar {
 
 namespace {
@@ -55,6 +57,7 @@ std::vector<std::string> convert_options(const ConversionSettings& cfg) {
     o.flag("--fit", cfg.fit);
     o.flag("--arpeggio", cfg.arpeggio);
     o.flag("--no-normalise", !cfg.normalise);
+    o.differing("--map", format_part_map(cfg.part_map), std::string());
     // Arranged, the octave options shift from the written pitch.
     o.differing("--p1-octave", cfg.arranged_p1_octave, defaults.arranged_p1_octave);
     o.differing("--p2-octave", cfg.arranged_p2_octave, defaults.arranged_p2_octave);

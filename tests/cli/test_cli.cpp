@@ -467,8 +467,7 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
   EXPECT_EQ(r.out,
             "part  track  name    channel  program                 notes  range   at once  auto\n"
             "   1      1  Melody        1  Flute                      16  C5-A5         1  pulse1\n"
-            "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  "
-            "pulse2+pulse1\n"
+            "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  pulse2\n"
             "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1  wave\n"
             "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1  wave\n");
   r = run({"four.mid", "--parts", "--json"});

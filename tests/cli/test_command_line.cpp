@@ -11,6 +11,7 @@
 #include "cli/convert_files.h"
 #include "cli/parse_job.h"
 #include "settings/command_line.h"
+#include "settings/part_map.h"
 #include "settings/settings.h"
 
 namespace tessivar {
@@ -28,7 +29,8 @@ std::string describe(const ConversionSettings& s) {
     << "\narpeggio " << s.arpeggio << "\ngbstudio " << s.gbstudio << "\nloop " << s.loop_start_bar
     << "\nonce " << s.once << "\nuntil " << s.until_bar << "\narranged octaves "
     << s.arranged_p1_octave << " " << s.arranged_p2_octave << " " << s.arranged_wave_octave
-    << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\n";
+    << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\nmap "
+    << format_part_map(s.part_map) << " (" << s.part_map.size() << " items)\n";
   return o.str();
 }
 
@@ -88,6 +90,17 @@ TEST(CommandLine, TheCommandLineReadsTheOptionsBackToTheSameSettings) {
          s.wave_level = "50%";
        },
        {}},
+      // The map's items that choose nothing are left out.
+      {"a map of parts",
+       [](ConversionSettings& s) {
+         s.arrange = true;
+         s.part_map = {{"Lead voice", PartChannel::pulse1, "12.5%", "", 1},
+                       {"2", PartChannel::automatic, "", "", 0},
+                       {"3", PartChannel::wave, "", "Sawtooth Dn", -2},
+                       {"-4", PartChannel::noise, "", "", 0},
+                       {"5", PartChannel::off, "", "", 0}};
+       },
+       [](ConversionSettings& s) { s.part_map.erase(s.part_map.begin() + 1); }},
       {"steady tempo for GB Studio, played once",
        [](ConversionSettings& s) {
          s.arrange = true;
