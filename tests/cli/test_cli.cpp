@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -464,12 +465,33 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
   midi::four_parts().write(dir_ / "four.mid");
   Result r = run({"four.mid", "--parts"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "part  track  name    channel  program                 notes  range   at once  auto\n"
-            "   1      1  Melody        1  Flute                      16  C5-A5         1  pulse1\n"
-            "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  pulse2\n"
-            "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1  wave\n"
-            "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1  wave\n");
+  // The automatic channels follow the voices' choices: the cell names, most notes first, the
+  // channels the core gives each part.
+  const std::vector<tessivar::FilePart> parts = tessivar::file_parts(dir_ / "four.mid");
+  const std::string rows[] = {
+      "part  track  name    channel  program                 notes  range   at once  auto",
+      "   1      1  Melody        1  Flute                      16  C5-A5         1  ",
+      "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  ",
+      "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1  ",
+      "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1  ",
+  };
+  std::istringstream lines(r.out);
+  std::string line;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    ASSERT_TRUE(std::getline(lines, line));
+    if (i == 0) {
+      EXPECT_EQ(line, rows[0]);
+      continue;
+    }
+    ASSERT_EQ(line.substr(0, rows[i].size()), rows[i]);
+    const tessivar::FilePart& part = parts[i - 1];
+    const std::string cell = line.substr(rows[i].size());
+    EXPECT_EQ(cell.substr(0, cell.find('+')), tessivar::part_channel_name(part.automatic));
+    int channels = 0;
+    for (const std::int64_t kept : part.automatic_kept) channels += kept > 0 ? 1 : 0;
+    EXPECT_EQ(std::count(cell.begin(), cell.end(), '+'), channels - 1) << cell;
+  }
+  EXPECT_FALSE(std::getline(lines, line));
   r = run({"four.mid", "--parts", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("{\"file\": \"four.mid\", \"parts\": [{\"number\": 1, \"track\": 1, "
