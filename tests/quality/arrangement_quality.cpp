@@ -6,8 +6,10 @@
 //
 // --timer-tempo, --arpeggio and --fit arrange with those options; --fit also gives each song's
 // size as exported and its orders, and counts the songs that fit one bank with at most 127
-// orders while keeping 0.90 of the onset limit (--check: three in four must). --verbose lists heard notes the file
-// does not have. A song of more orders than the driver plays is scored over the part it plays. --check fails (exit 1) when the median or worst file falls below the figures the
+// orders while keeping 0.90 of the onset limit (--check: three in four must). --verbose says why
+// note ends miss and lists heard notes the file does not have. A song of more orders than the
+// driver plays is scored over the part it plays, the notes sounding at its end taken to end
+// there. --check fails (exit 1) when the median or worst file falls below the figures the
 // arranged conversion is held to; --plain scores the plain conversion instead, for comparison.
 // --write-pieces saves the generated pieces as MIDI files in DIR (to play them elsewhere).
 
@@ -138,6 +140,18 @@ int main(int argc, char** argv) {
       notes.erase(std::remove_if(notes.begin(), notes.end(),
                                  [&](const auto& n) { return performance.seconds(n.start_tick) >= cut; }),
                   notes.end());
+      // A note sounding at the cut is heard to end there.
+      std::int64_t low = 0, high = 0;
+      for (const auto& n : notes) high = std::max<std::int64_t>(high, n.end_tick);
+      while (low < high) {
+        const std::int64_t mid = low + (high - low) / 2;
+        if (performance.seconds(mid) < cut) {
+          low = mid + 1;
+        } else {
+          high = mid;
+        }
+      }
+      for (auto& n : notes) n.end_tick = std::min<std::int64_t>(n.end_tick, low) & n.MAX_TICK;
       std::printf("%-44s the driver plays %zu of %zu orders: scored to %.1f s\n", name.c_str(),
                   plays, stored, cut);
     }
@@ -228,6 +242,12 @@ int main(int argc, char** argv) {
   require(worst_onset >= 0.85, "worst onset recall at least 0.85 of the limit");
   require(med_precision >= 0.98, "median onset precision at least 0.98");
   require(med_whole >= 0.85, "median onset-and-offset recall at least 0.85 of the limit");
+  require(median(pedal_whole) >= 0.85,
+          "median onset-and-offset recall of the files with pedal-held notes at least 0.85 of the "
+          "limit");
+  require(worst(pedal_whole) >= 0.6,
+          "worst onset-and-offset recall of the files with pedal-held notes at least 0.6 of the "
+          "limit");
   require(med_drums >= 0.95, "median percussion recall at least 0.95");
   require(worst_drums >= 0.90, "worst percussion recall at least 0.90");
   require(drums_on_pitched == 0, "no drum hit on a pitched channel");
