@@ -14,6 +14,7 @@ using songfile::Cell;
 using songfile::Effect;
 
 constexpr std::size_t NOISE = 3;
+constexpr std::uint8_t JUMP = 0xFF;  // 3FF: the whole way on the row's first effect tick
 
 bool has_effect(const Cell& cell) {
   return cell.effect != Effect::arpeggio || cell.param != 0;
@@ -52,16 +53,27 @@ void write_notes(std::size_t c, std::vector<Cell>& column, ChannelReport& ch,
   }
 }
 
-// An arpeggio carries on over the rows its chord sounds, up to the next note or effect.
-void carry_arpeggio(const VoiceNote& v, std::size_t next_row, std::vector<Cell>& column,
-                    const RowTiming& timing) {
-  if (v.arpeggio == 0 || v.delay != 0) return;
-  for (std::size_t r = v.row + 1; r < next_row && timing.row_ticks[r] < std::min(v.arp_off, v.off);
-       ++r) {
+// An arpeggio carries on over the rows its chord sounds, up to the next note or effect. Returns
+// the row after it.
+std::size_t carry_arpeggio(const VoiceNote& v, std::size_t next_row, std::vector<Cell>& column,
+                           const RowTiming& timing) {
+  std::size_t r = v.row + 1;
+  for (; r < next_row && timing.row_ticks[r] < std::min(v.arp_off, v.off); ++r) {
     Cell& cell = column[r];
     if (has_effect(cell)) break;
     cell.param = v.arpeggio;
   }
+  return r;
+}
+
+// When the chord ends before its note, the arpeggio leaves the channel on whichever step it came
+// to: the note's own pitch comes back on the row after it, when that row is free.
+void end_arpeggio(std::size_t c, const VoiceNote& v, std::size_t row, std::size_t next_row,
+                  std::vector<Cell>& column, const RowTiming& timing) {
+  if (row >= next_row || timing.row_ticks[row] >= v.off) return;
+  Cell& cell = column[row];
+  if (cell.note != songfile::EMPTY_NOTE || cell.instrument != 0 || has_effect(cell)) return;
+  move_without_trigger(cell, c, column[v.row].note);
 }
 
 // Cuts note `i` where it ends, when that is before the next note of its channel. The cut goes
@@ -96,14 +108,17 @@ bool cut_note(std::size_t i, const std::vector<VoiceNote>& notes, std::int64_t n
 }
 
 // Arpeggios carried on and notes cut, once every note of the channel is in its cell.
-void write_note_ends(std::vector<Cell>& column, ChannelReport& ch,
+void write_note_ends(std::size_t c, std::vector<Cell>& column, ChannelReport& ch,
                      const std::vector<VoiceNote>& notes, const RowTiming& timing) {
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const bool last = i + 1 == notes.size();
     const std::int64_t next_on = last ? timing.row_ticks.back() + 1 : notes[i + 1].on;
     const std::size_t next_row = last ? column.size() : notes[i + 1].row;
-    carry_arpeggio(notes[i], next_row, column, timing);
+    const VoiceNote& v = notes[i];
+    const bool arpeggio = v.arpeggio != 0 && v.delay == 0;
+    const std::size_t after = arpeggio ? carry_arpeggio(v, next_row, column, timing) : 0;
     if (cut_note(i, notes, next_on, column, timing)) ++ch.cut;
+    if (arpeggio) end_arpeggio(c, v, after, next_row, column, timing);
   }
 }
 
@@ -149,6 +164,14 @@ std::size_t slot_for_speed(Cells& cells, std::size_t row) {
 
 }  // namespace
 
+void move_without_trigger(Cell& cell, std::size_t channel, int code) {
+  cell.note = static_cast<std::uint8_t>(code);
+  if (channel == 2) {
+    cell.effect = Effect::tone_porta;
+    cell.param = JUMP;
+  }
+}
+
 Cells write_cells(const Performance& performance, const RowTiming& timing, const Voices& voices,
                   const DrumHits& drums, const Instruments& instruments,
                   const std::vector<float>& loudness, const PitchedChannels& channels) {
@@ -157,7 +180,7 @@ Cells write_cells(const Performance& performance, const RowTiming& timing, const
   for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
     write_notes(c, cells.columns[c], cells.channels[c], performance, timing, voices.channels[c],
                 instruments, loudness, channels);
-    write_note_ends(cells.columns[c], cells.channels[c], voices.channels[c], timing);
+    write_note_ends(c, cells.columns[c], cells.channels[c], voices.channels[c], timing);
   }
   write_drums(cells.columns[NOISE], cells.channels[NOISE], drums, instruments, timing);
   return cells;

@@ -2,9 +2,10 @@
 
 // The arranged conversion's cell stages: every row of every channel as the tracker holds it.
 // write_cells puts each voice's note with its instrument, note delay (7xx) or arpeggio (0xy)
-// in its row, carries arpeggios over the rows the chord sounds, cuts notes where they end (Exx),
-// and does the same for the drum hits on the noise channel; write_speeds then adds an Fxx on
-// every row whose speed changes.
+// in its row, carries arpeggios over the rows the chord sounds (and brings the note's own pitch
+// back after them while it sounds on), cuts notes where they end (Exx), and does the same for
+// the drum hits on the noise channel; write_speeds then adds an Fxx on every row whose speed
+// changes.
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,12 @@ struct Cells {
 Cells write_cells(const Performance& performance, const RowTiming& timing, const Voices& voices,
                   const DrumHits& drums, const Instruments& instruments,
                   const std::vector<float>& loudness, const PitchedChannels& channels);
+
+// Moves the note sounding on pitched channel `channel` (0..2) to note code `code` without a new
+// trigger: the note alone on a pulse channel (without an instrument the driver changes the pitch
+// and leaves the note sounding), with a tone portamento 3FF on the wave channel, where a note
+// without an instrument would silence it.
+void move_without_trigger(songfile::Cell& cell, std::size_t channel, int code);
 
 // The first row's speed in the header when it fits the tracker's range, every change as Fxx on
 // its row: in an empty effect slot, else in place of the least harmful effect.

@@ -12,7 +12,6 @@ namespace {
 using songfile::Cell;
 using songfile::Effect;
 
-constexpr std::uint8_t JUMP = 0xFF;       // 3FF: the whole way on the row's first effect tick
 constexpr std::uint8_t VIBRATO_RATE = 4;  // up for 4 ticks, back for 4: about 7.5 Hz
 
 bool free_cell(const Cell& cell) {
@@ -91,14 +90,13 @@ PitchMoves write_pitch_moves(Columns& columns,
               continue;
             }
             const bool glide = bends.changes(n.channel, midi_tick(r - 1), tick) > 1;
-            cell.note = static_cast<std::uint8_t>(target);
-            if (glide || c == 2) {
+            move_without_trigger(cell, c, target);
+            if (glide) {
               const double distance = std::abs(period_of(target) - period_of(code));
               const double ticks = static_cast<double>(std::max<std::int64_t>(1, timing.speed(r) - 1));
               cell.effect = Effect::tone_porta;
-              cell.param = glide ? static_cast<std::uint8_t>(std::clamp(
-                                       std::ceil(distance / ticks), 1.0, 255.0))
-                                 : JUMP;
+              cell.param =
+                  static_cast<std::uint8_t>(std::clamp(std::ceil(distance / ticks), 1.0, 255.0));
             }
             code = target;
             ++moves.bends;

@@ -330,6 +330,29 @@ TEST(Arrange, ArpeggioStepsStayWithinTheNoteTable) {
   EXPECT_LE(highest_arpeggio_note(c.module), songfile::LAST_NOTE);
 }
 
+TEST(Arrange, ANoteSoundsItsOwnPitchAgainWhenItsArpeggioEnds) {
+  // Four notes: 64, left out, rides on 60 as an arpeggio for one beat; 60 sounds on for three.
+  // Whichever step the arpeggio stopped on, the rest of 60 is heard at 60.
+  midi::File f(96);
+  auto& t = f.track();
+  for (int n : {60, 64, 67, 72}) t.note_on(0, n, 100);
+  t.note_off(96, 64);
+  for (int n : {60, 67, 72}) t.note_off(n == 60 ? 288 : 0, n);
+  ConversionSettings cfg;
+  cfg.arpeggio = true;
+  const Conversion c = arranged(f, cfg);
+  ASSERT_EQ(c.report.arpeggios, 1);
+  int at_the_end = -1;  // the pitch heard in 60's channel at 1.9 s
+  std::set<int> heard;
+  for (const auto& h : quality::play(c.module)) {
+    const int pitch = quality::sounding_pitch(h.channel, h.code);
+    heard.insert(pitch);
+    if (h.start <= 1.9 && h.end > 1.9 && (pitch == 60 || pitch == 64)) at_the_end = pitch;
+  }
+  EXPECT_EQ(heard, (std::set<int>{60, 64, 67, 72}));
+  EXPECT_EQ(at_the_end, 60);
+}
+
 TEST(Arrange, ArpeggioStepsStayWithinTheNoteTableInRealFiles) {
   const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
   if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
