@@ -32,8 +32,8 @@ std::string restless_melody(int bars, std::uint32_t step) {
   return f.bytes();
 }
 
-Conversion arranged(const std::string& bytes, bool fit, std::int64_t until_bar = 0) {
-  ConversionSettings cfg;
+Conversion arranged(const std::string& bytes, bool fit, std::int64_t until_bar = 0,
+                    ConversionSettings cfg = {}) {
   cfg.arrange = true;
   cfg.fit = fit;
   cfg.until_bar = until_bar;
@@ -65,6 +65,21 @@ TEST(FitOneBank, ASongTooBigForABankFitsAndKeepsItsOnsetsAsHeard) {
   const Performance performance = read_performance(midi::data(bytes), bytes.size());
   const quality::Score s = quality::score(performance, quality::play(fitted.module));
   EXPECT_GE(s.onset_ratio(), 0.9);
+}
+
+TEST(FitOneBank, ForGbStudioTheSongKeepsItsClock) {
+  // GB Studio calls the driver from its own 64 Hz timer: a fitted song keeps divider 192.
+  ConversionSettings cfg;
+  cfg.gbstudio = true;
+  const std::string bytes = restless_melody(160, 12);
+  ASSERT_FALSE(fits_one_bank(arranged(bytes, false, 0, cfg).module));
+  const Conversion fitted = arranged(bytes, true, 0, cfg);
+  EXPECT_TRUE(fits_one_bank(fitted.module));
+  EXPECT_TRUE(fitted.module.timer_tempo);
+  EXPECT_EQ(fitted.module.timer_divider, 192);
+  for (const std::string& trade : fitted.report.fit) {
+    EXPECT_EQ(trade.find("timer tempo"), std::string::npos) << trade;
+  }
 }
 
 TEST(FitOneBank, WhenNothingFitsTheReportSaysHowManyBarsDoAndUntilThatBarTheSongFits) {
