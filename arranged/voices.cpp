@@ -144,6 +144,17 @@ class VoiceAssigner {
   // The order of channels for the row's voices (sorted by pitch, low to high) that costs least.
   const int* choose_channels() const {
     const std::size_t k = row_.size();
+    // What each voice costs on each channel, the same in every order.
+    double costs[PITCHED_CHANNELS][PITCHED_CHANNELS];
+    for (std::size_t i = 0; i < k; ++i) {
+      for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+        costs[i][c] = open_[c] ? channel_cost(row_[i], state_[c], ranges_[c], scale_) : 0;
+      }
+    }
+    int held[PITCHED_CHANNELS];  // the pitch each channel still sounds, or -1
+    for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+      held[c] = state_[c].used && state_[c].off > row_.front().on ? state_[c].pitch : -1;
+    }
     double best_cost = 1e300;
     const int* best = ORDERS[0];
     for (const auto& order : ORDERS) {
@@ -153,13 +164,10 @@ class VoiceAssigner {
       }
       if (!allowed) continue;
       double cost = 0;
-      int pitch_at[PITCHED_CHANNELS];
-      for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
-        pitch_at[c] = state_[c].used && state_[c].off > row_.front().on ? state_[c].pitch : -1;
-      }
+      int pitch_at[PITCHED_CHANNELS] = {held[0], held[1], held[2]};
       for (std::size_t i = 0; i < k; ++i) {
         const auto c = static_cast<std::size_t>(order[i]);
-        cost += channel_cost(row_[i], state_[c], ranges_[c], scale_);
+        cost += costs[i][c];
         pitch_at[c] = row_[i].pitch;
       }
       // Pulse 1 above Pulse 2 above Wave.
