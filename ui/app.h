@@ -28,6 +28,7 @@ class ElidedLabel;
 class ExpandedPreview;
 class IntSpinBox;
 class Listener;
+class PartsDialog;
 class PianoRoll;
 class Previewer;
 struct ConversionSettings;
@@ -100,6 +101,8 @@ class App : public QWidget {
   void _save_as();
   // Puts on the clipboard the tessivar-convert command that writes the song Convert writes.
   void _copy_command();
+  // Opens the Parts dialog for the chosen file.
+  void _parts();
   void _about();
   // Plays the previewed song, or stops it.
   void _listen();
@@ -147,6 +150,8 @@ class App : public QWidget {
   void _write_song(const QString& path, const QString& uge_path, const ConversionSettings& cfg,
                    const QString& shown_as);
   void _arrange_toggled(bool on);
+  // The Parts dialog lists the parts of the file previewed; another file puts each on Auto.
+  void _refresh_parts();
   // The estimate of Ticks / Row, or with Arrange the MIDI file's own tempo.
   void _show_bpm();
   void _schedule_preview();
@@ -200,6 +205,9 @@ class App : public QWidget {
   QComboBox* v_tempo = nullptr;
   QCheckBox* v_arpeggio = nullptr;
   QCheckBox* v_normalise = nullptr;
+  QPushButton* v_parts = nullptr;
+  PartsDialog* parts_dialog_ = nullptr;  // made at the first Parts
+  QString parts_file_;                   // the file it lists
   // The octave fields hold the plain conversion's note-code shifts, or with Arrange the shift
   // from the written pitch; each meaning keeps its values while the other is shown.
   QLabel* lbl_octave = nullptr;

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
@@ -88,6 +89,16 @@ QWidget* App::_build_conversion() {
   grid(arranged_grid_, v_normalise, 1, 2, Sticky::w, QMargins(0, 2, 12, 0), 2);
 
   arranged_grid_->setColumnStretch(ARRANGED_COLUMNS, 1);  // the options sit to the left
+
+  // Parts opens a window of its own, for the file chosen.
+  v_parts = button(QStringLiteral("&Parts…"));
+  v_parts->setObjectName(QStringLiteral("v_parts"));
+  v_parts->setAccessibleName(QStringLiteral("Parts"));
+  v_parts->setToolTip(
+      QStringLiteral("Which part of the file plays on which channel, with which sound"));
+  v_parts->setMinimumWidth(0);  // as wide as its text: the window keeps its width
+  connect(v_parts, &QPushButton::clicked, this, &App::_parts);
+  grid(arranged_grid_, v_parts, 0, 2, Sticky::w, QMargins(0, 0, 12, 2), 2);
   arranged_options->setEnabled(false);
   return frame;
 }

@@ -19,6 +19,7 @@
 #include "ui/builders.h"
 #include "ui/expanded_preview.h"
 #include "ui/listener.h"
+#include "ui/parts_dialog.h"
 #include "ui/piano_roll.h"
 #include "ui/platform.h"
 #include "ui/preview_model.h"
@@ -76,6 +77,7 @@ void App::_watch_fields() {
   for (auto* combo : findChildren<QComboBox*>()) {
     connect(combo, &QComboBox::currentIndexChanged, this, &App::_schedule_preview);
   }
+  connect(midi_path, &QLineEdit::textChanged, this, &App::_refresh_parts);
   connect(midi_path, &QLineEdit::textChanged, this, &App::_schedule_preview);
   connect(midi_path, &QLineEdit::textChanged, this, [this](const QString& text) {
     // With several files each song takes its own file's name.
@@ -97,6 +99,7 @@ void App::_arrange_toggled(bool on) {
     field->setEnabled(!on);
   }
   arranged_options->setEnabled(on);
+  if (parts_dialog_ != nullptr) parts_dialog_->setEnabled(on);
   // Arranged, an octave field is a shift from the pitch the file writes (0 sounds as written);
   // plain, the note-code shift of the specification. Each keeps its own values.
   IntSpinBox* octaves[] = {v_p1oct, v_p2oct, v_woct};
@@ -139,6 +142,8 @@ void App::_schedule_preview() {
   try {
     cfg = _read_settings();
     if (!cfg.arrange) check_thresholds(cfg.p1_threshold, cfg.p2_threshold);
+    // The preview shows what Listen plays: what Solo and Mute leave.
+    if (cfg.arrange && parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->heard_map();
   } catch (const Error& e) {
     lbl_report->setText(QString::fromUtf8(e.what()));
     return;

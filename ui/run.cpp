@@ -30,6 +30,7 @@
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
 #include "ui/batch_dialog.h"
+#include "ui/parts_dialog.h"
 #include "ui/platform.h"
 #include "ui/widgets.h"
 
@@ -110,6 +111,7 @@ ConversionSettings App::_read_settings() const {
     cfg.timer_tempo = v_tempo->currentData().toBool();
     cfg.arpeggio = v_arpeggio->isChecked();
     cfg.normalise = v_normalise->isChecked();
+    if (parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();
   }
   // Arranged, the octave fields are shifts from the written pitch (see _arrange_toggled).
   (cfg.arrange ? cfg.arranged_p1_octave : cfg.p1_octave) = read_field(v_p1oct);

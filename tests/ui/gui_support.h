@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -33,6 +34,12 @@ namespace tessivar::testing {
 // A temporary folder as Qt names it.
 inline QDir qdir(const testing_util::TempDir& temp) {
   return QDir(QString::fromStdU16String(temp.path().u16string()));
+}
+
+// A file's bytes; none when it cannot be read.
+inline QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The child of `root` named `name`; a missing one fails the test with its name.

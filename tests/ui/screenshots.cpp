@@ -1,5 +1,5 @@
 // Writes pictures of the main window and the About dialog for review; with a MIDI file, also
-// the window with that file in the preview, plainly converted and arranged:
+// the window with that file in the preview, plainly converted and arranged, and its parts:
 //   tessivar_screenshots <output folder> [MIDI file]
 #include <QApplication>
 #include <QCheckBox>
@@ -69,6 +69,12 @@ int main(int argc, char** argv) {
     window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
     QApplication::processEvents();
     if (!save(&window, out, "main-window-arranged.png")) return 1;
+    window.findChild<QPushButton*>(QStringLiteral("v_parts"))->click();
+    auto* parts = window.findChild<QWidget*>(QStringLiteral("parts_dialog"));
+    if (parts == nullptr || !QTest::qWaitForWindowExposed(parts)) return 1;
+    QApplication::processEvents();
+    if (!save(parts, out, "parts-dialog.png")) return 1;
+    parts->close();
     window.findChild<QPushButton*>(QStringLiteral("expand"))->click();
     auto* expanded = window.findChild<QWidget*>(QStringLiteral("expanded_preview"));
     if (expanded == nullptr || !QTest::qWaitForWindowExposed(expanded)) return 1;

@@ -26,6 +26,7 @@ namespace {
 
 using testing::ModalCloser;
 using testing::WindowTest;
+using testing::contents;
 
 // Keeps the status line's text at each of its paints.
 class PaintRecorder : public QObject {
@@ -51,11 +52,6 @@ QString reading_failure(const char* text) {
     return QString::fromUtf8(e.what());
   }
   return QStringLiteral("(read without failure)");
-}
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool write_file(const QString& path, const QByteArray& bytes) {

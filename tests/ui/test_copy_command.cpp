@@ -1,5 +1,7 @@
 // Copy command: the command on the clipboard, run by a POSIX shell, writes the bytes Convert
 // writes, for the settings of either conversion.
+#include <gmock/gmock.h>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QSpinBox>
 #include <functional>
 
 #include "gui_support.h"
@@ -18,12 +21,9 @@
 namespace tessivar {
 namespace {
 
+using testing::contents;
+using ::testing::HasSubstr;
 using testing::WindowTest;
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class CopyCommand : public WindowTest {
  protected:
@@ -44,10 +44,11 @@ class CopyCommand : public WindowTest {
     return file;
   }
 
-  // Copy command, then the command run by /bin/sh in a folder of its own: the song it writes.
-  QByteArray copied_song(const QString& song_file) {
+  // Copy command (the button named `copy`), then the command run by /bin/sh in a folder of its
+  // own: the song it writes.
+  QByteArray copied_song(const QString& song_file, const char* copy = "copy_command") {
     QGuiApplication::clipboard()->clear();
-    QTest::mouseClick(find<QPushButton>("copy_command"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>(QLatin1String(copy)), Qt::LeftButton);
     command_ = QGuiApplication::clipboard()->text();
     const QString program = QStringLiteral("tessivar-convert ");
     if (!command_.startsWith(program)) return "no command: " + command_.toUtf8();
@@ -57,8 +58,8 @@ class CopyCommand : public WindowTest {
     QProcess shell;
     shell.setWorkingDirectory(folder);
     shell.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("'" TESSIVAR_CONVERT "' -q ") +
-                                           command_.mid(program.size())});
+                {QStringLiteral("-c"),
+                 QStringLiteral("'" TESSIVAR_CONVERT "' -q ") + command_.mid(program.size())});
     if (!shell.waitForFinished(30000)) return "the command did not finish";
     if (shell.exitCode() != 0) return "exit status: " + shell.readAllStandardError();
     return contents(QDir(folder).filePath(QStringLiteral("output/") + song_file));
@@ -139,6 +140,40 @@ TEST_F(CopyCommand, TheCopiedCommandWritesTheBytesConvertWrites) {
   EXPECT_EQ(find<QLabel>("v_status")->text(), QStringLiteral("Command copied to the clipboard."));
 }
 #endif
+
+// The Parts dialog's choices travel as --map; Solo is for listening and stays out.
+TEST_F(CopyCommand, TheCommandCopiedFromThePartsDialogCarriesTheMap) {
+  const QString file = path(QStringLiteral("four parts.mid"));
+  midi::four_parts().write(platform::to_path(file));
+  set_text("midi_path", file);
+  find<QCheckBox>("v_arrange")->setChecked(true);
+  QTest::mouseClick(find<QPushButton>("v_parts"), Qt::LeftButton);
+  const struct {
+    const char* part;
+    const char* channel;
+    const char* sound;  // none: the program's
+    int octave;
+  } choices[] = {{"1", "Pulse 2", "25%", 1},
+                 {"2", "Pulse 1", nullptr, 0},
+                 {"3", "Wave", "Triangle", -1},
+                 {"4", "Noise", nullptr, 0}};
+  for (const auto& c : choices) {
+    const QString id = QLatin1String(c.part);
+    find<QComboBox>("part_channel_" + id)->setCurrentText(QLatin1String(c.channel));
+    if (c.sound != nullptr)
+      find<QComboBox>("part_sound_" + id)->setCurrentText(QLatin1String(c.sound));
+    if (c.octave != 0) find<QSpinBox>("part_octave_" + id)->setValue(c.octave);
+  }
+  find<QCheckBox>("part_solo_1")->setChecked(true);
+  const QByteArray converted = converted_song(QStringLiteral("four parts.uge"));
+  ASSERT_GT(converted.size(), 63718);
+  EXPECT_TRUE(copied_song(QStringLiteral("four parts.uge"), "parts_copy_command") == converted)
+      << command_.toStdString();
+  EXPECT_THAT(
+      command_.toStdString(),
+      HasSubstr(
+          "--map 1=pulse2:duty=25%:octave=1,2=pulse1,3=wave:shape=triangle:octave=-1,4=noise"));
+}
 
 TEST_F(CopyCommand, NeedsOneMidiFile) {
   QTest::mouseClick(find<QPushButton>("copy_command"), Qt::LeftButton);

@@ -19,11 +19,7 @@ namespace tessivar {
 namespace {
 
 using testing::WindowTest;
-
-QByteArray contents(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing::contents;
 
 class SongsElsewhere : public WindowTest {
  protected:

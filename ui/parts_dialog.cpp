@@ -1,0 +1,231 @@
+#include "ui/parts_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "settings/choices.h"
+#include "ui/app.h"
+#include "ui/builders.h"
+#include "ui/theme.h"
+
+namespace tessivar {
+
+using namespace palette;
+
+namespace {
+
+// The channel box's items, in the order of PartChannel.
+constexpr const char* CHANNEL_ITEMS[] = {"Auto", "Pulse 1", "Pulse 2", "Wave", "Noise", "Off"};
+constexpr const char* HEADINGS[] = {"Part",   "MIDI ch.",   "Program", "Notes",
+                                    "Range",  "Auto plays", "Channel", "Sound",
+                                    "Octave", "",           ""};
+// The columns that describe the part, before those that choose.
+constexpr int FACTS = 6;
+constexpr int COLUMNS = static_cast<int>(std::size(HEADINGS));
+// A part's octave, as the main window's octave fields allow.
+constexpr int MAX_OCTAVE = 3;
+
+QLabel* cell(const QString& text, const char* fg = FG) {
+  return ui::plain_label(text, fg, BG2, theme::segoe(9));
+}
+
+bool pulse(PartChannel c) {
+  return c == PartChannel::pulse1 || c == PartChannel::pulse2;
+}
+
+template <typename Table>
+void add_names(QComboBox* box, const Table& table) {
+  for (const auto& entry : table) {
+    const QString name = QString::fromUtf8(entry.name.data(), static_cast<int>(entry.name.size()));
+    box->addItem(name, name);
+  }
+}
+
+}  // namespace
+
+PartsDialog::PartsDialog(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("parts_dialog"));
+  setWindowTitle(QStringLiteral("Tessivar — Parts"));
+  setAttribute(Qt::WA_StyledBackground);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(BG2));
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  QVBoxLayout* column = ui::new_column(this, QMargins(12, 10, 12, 10));
+  title_ = cell(QString(), FG2);
+  title_->setObjectName(QStringLiteral("parts_title"));
+  title_->setWordWrap(true);
+  column->addWidget(title_);
+  column->addSpacing(6);
+
+  scroll_ = new QScrollArea;
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  ui::paint(scroll_->viewport(), nullptr, BG2);
+  column->addWidget(scroll_, 1);
+
+  auto* buttons = new QWidget;
+  ui::paint(buttons, nullptr, BG2);
+  QHBoxLayout* row = ui::new_row(buttons, QMargins(0, 8, 0, 0));
+  QPushButton* copy = ui::button(QStringLiteral("Cop&y command"));
+  copy->setObjectName(QStringLiteral("parts_copy_command"));
+  copy->setAccessibleName(QStringLiteral("Copy command"));
+  copy->setToolTip(QStringLiteral(
+      "Put on the clipboard the tessivar-convert command that writes the song Convert writes"));
+  connect(copy, &QPushButton::clicked, this, &PartsDialog::copy_command);
+  row->addWidget(copy);
+  row->addStretch(1);
+  QPushButton* close = ui::button(QStringLiteral("Close"));
+  close->setObjectName(QStringLiteral("parts_close"));
+  connect(close, &QPushButton::clicked, this, &QWidget::close);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
+  row->addWidget(close);
+  column->addWidget(buttons);
+  resize(900, 340);
+}
+
+void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& parts,
+                            const QString& why) {
+  rows_.clear();
+  auto* table = new QWidget;
+  ui::paint(table, nullptr, BG2);
+  QGridLayout* grid = ui::new_grid(table, QMargins());
+  scroll_->setWidget(table);  // the last file's rows go with the widget it replaces
+  if (parts.empty()) {
+    title_->setText(why.isEmpty() ? QStringLiteral("Choose a MIDI file to list its parts.") : why);
+    return;
+  }
+  title_->setText(
+      QStringLiteral("Parts of %1. Solo and Mute change what Listen plays; Convert writes "
+                     "every part.")
+          .arg(QFileInfo(file).fileName()));
+
+  for (int c = 0; c < COLUMNS; ++c) {
+    ui::grid(grid, cell(QLatin1String(HEADINGS[c]), FG2), 0, c, ui::Sticky::w,
+             QMargins(0, 0, 12, 4));
+  }
+  rows_.reserve(parts.size());
+  for (const FilePart& part : parts) {
+    Row r;
+    r.number = part.number;
+    const int y = static_cast<int>(rows_.size()) + 1;
+    const QString who =
+        QStringLiteral("%1 %2").arg(part.number).arg(QString::fromStdString(part_title(part)));
+    const QString id = QString::number(part.number);
+    const QMargins pad(0, 2, 12, 2);
+    const QString texts[] = {
+        who,
+        QString::number(part.channel + 1),
+        QString::fromStdString(part.program_name),
+        QString::number(part.notes),
+        QString::fromStdString(note_name(part.low) + "–" + note_name(part.high)),
+        QLatin1String(CHANNEL_ITEMS[static_cast<int>(part.automatic)]),
+    };
+    for (int c = 0; c < FACTS; ++c) ui::grid(grid, cell(texts[c]), y, c, ui::Sticky::w, pad);
+
+    r.channel = new QComboBox;
+    r.channel->setObjectName(QStringLiteral("part_channel_") + id);
+    r.channel->setAccessibleName(QStringLiteral("Channel of ") + who);
+    for (const char* item : CHANNEL_ITEMS) r.channel->addItem(QLatin1String(item));
+    r.sound = new QComboBox;
+    r.sound->setObjectName(QStringLiteral("part_sound_") + id);
+    r.sound->setAccessibleName(QStringLiteral("Sound of ") + who);
+    r.sound->setMinimumContentsLength(11);
+    r.sound->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (QComboBox* box : {r.channel, r.sound}) App::_fix_combo(box);
+    r.octave = new QSpinBox;
+    r.octave->setObjectName(QStringLiteral("part_octave_") + id);
+    r.octave->setAccessibleName(QStringLiteral("Octave of ") + who);
+    r.octave->setRange(-MAX_OCTAVE, MAX_OCTAVE);
+    r.solo = new QCheckBox(QStringLiteral("Solo"));
+    r.solo->setObjectName(QStringLiteral("part_solo_") + id);
+    r.solo->setAccessibleName(QStringLiteral("Solo ") + who);
+    r.mute = new QCheckBox(QStringLiteral("Mute"));
+    r.mute->setObjectName(QStringLiteral("part_mute_") + id);
+    r.mute->setAccessibleName(QStringLiteral("Mute ") + who);
+    for (QCheckBox* box : {r.solo, r.mute}) ui::paint(box, nullptr, BG2);
+    QWidget* fields[] = {r.channel, r.sound, r.octave, r.solo, r.mute};
+    for (int c = 0; c < 5; ++c) ui::grid(grid, fields[c], y, FACTS + c, ui::Sticky::w, pad);
+    offer_sounds(r);
+    rows_.push_back(r);
+
+    const std::size_t index = rows_.size() - 1;
+    connect(r.channel, &QComboBox::currentIndexChanged, this, [this, index] {
+      offer_sounds(rows_[index]);
+      emit changed();
+    });
+    connect(r.sound, &QComboBox::currentIndexChanged, this, &PartsDialog::changed);
+    connect(r.octave, &QSpinBox::valueChanged, this, &PartsDialog::changed);
+    connect(r.solo, &QCheckBox::toggled, this, &PartsDialog::changed);
+    connect(r.mute, &QCheckBox::toggled, this, &PartsDialog::changed);
+  }
+  grid->setColumnStretch(COLUMNS, 1);
+  grid->setRowStretch(static_cast<int>(rows_.size()) + 1, 1);
+}
+
+void PartsDialog::offer_sounds(const Row& row) {
+  const QSignalBlocker quiet(row.sound);
+  row.sound->clear();
+  const auto channel = static_cast<PartChannel>(row.channel->currentIndex());
+  if (pulse(channel) || channel == PartChannel::wave) {
+    // No data: the sound the part's program gives.
+    row.sound->addItem(QStringLiteral("By program"), QString());
+    if (pulse(channel)) {
+      add_names(row.sound, DUTIES);
+    } else {
+      add_names(row.sound, WAVEFORMS);
+    }
+  } else {
+    row.sound->addItem(channel == PartChannel::noise ? QStringLiteral("Drum kit")
+                                                     : QStringLiteral("—"));
+  }
+  const bool pitched = pulse(channel) || channel == PartChannel::wave;
+  row.sound->setEnabled(pitched);
+  row.octave->setEnabled(pitched);
+}
+
+PartChoice PartsDialog::choice(const Row& row) const {
+  PartChoice c;
+  c.part = std::to_string(row.number);
+  c.channel = static_cast<PartChannel>(row.channel->currentIndex());
+  const std::string sound = row.sound->currentData().toString().toStdString();
+  if (pulse(c.channel)) c.duty = sound;
+  if (c.channel == PartChannel::wave) c.shape = sound;
+  if (row.octave->isEnabled()) c.octave = row.octave->value();
+  return c;
+}
+
+PartMap PartsDialog::map() const {
+  PartMap map;
+  for (const Row& row : rows_) {
+    PartChoice c = choice(row);
+    if (c.channel != PartChannel::automatic) map.push_back(std::move(c));
+  }
+  return map;
+}
+
+PartMap PartsDialog::heard_map() const {
+  bool soloed = false;
+  for (const Row& row : rows_) soloed = soloed || row.solo->isChecked();
+  PartMap map;
+  for (const Row& row : rows_) {
+    PartChoice c = choice(row);
+    if (row.mute->isChecked() || (soloed && !row.solo->isChecked())) {
+      c = PartChoice{c.part, PartChannel::off, {}, {}, 0};
+    }
+    if (c.channel != PartChannel::automatic) map.push_back(std::move(c));
+  }
+  return map;
+}
+
+}  // namespace tessivar
