@@ -19,11 +19,11 @@ void App::_parts() {
     connect(parts_dialog_, &PartsDialog::changed, this, &App::_schedule_preview);
     connect(parts_dialog_, &PartsDialog::copy_command, this, &App::_copy_command);
     parts_dialog_->setEnabled(v_arrange->isChecked());
-    _refresh_parts();
   }
   parts_dialog_->show();
   parts_dialog_->raise();
   parts_dialog_->activateWindow();
+  _refresh_parts();
 }
 
 void App::_refresh_parts() {
@@ -31,6 +31,13 @@ void App::_refresh_parts() {
   // With several files, the first: the one previewed.
   const QString file = split_midi_paths(midi_path->text()).value(0);
   if (file == parts_file_ && !parts_file_.isEmpty()) return;
+  if (!parts_dialog_->isVisible()) {
+    // Closed, it lists the file when next opened; no choice made for another file's parts
+    // stays meanwhile. Reading the parts costs a tenth of a second on large files.
+    parts_file_.clear();
+    parts_dialog_->set_parts(QString(), {});
+    return;
+  }
   parts_file_ = file;
   std::vector<FilePart> parts;
   QString why;

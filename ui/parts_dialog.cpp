@@ -24,11 +24,11 @@ namespace {
 
 // The channel box's items, in the order of PartChannel.
 constexpr const char* CHANNEL_ITEMS[] = {"Auto", "Pulse 1", "Pulse 2", "Wave", "Noise", "Off"};
-constexpr const char* HEADINGS[] = {"Part",   "MIDI ch.",   "Program", "Notes",
-                                    "Range",  "Auto plays", "Channel", "Sound",
-                                    "Octave", "",           ""};
+constexpr const char* HEADINGS[] = {"Part",  "Name",   "MIDI ch.",   "Program",
+                                    "Notes", "Range",  "Auto plays", "Channel",
+                                    "Sound", "Octave", "",           ""};
 // The columns that describe the part, before those that choose.
-constexpr int FACTS = 6;
+constexpr int FACTS = 7;
 constexpr int COLUMNS = static_cast<int>(std::size(HEADINGS));
 // A part's octave, as the main window's octave fields allow.
 constexpr int MAX_OCTAVE = 3;
@@ -91,7 +91,7 @@ PartsDialog::PartsDialog(QWidget* parent) : QWidget(parent, Qt::Window) {
           &QWidget::close);
   row->addWidget(close);
   column->addWidget(buttons);
-  resize(900, 340);
+  resize(980, 420);
 }
 
 void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& parts,
@@ -124,7 +124,8 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
     const QString id = QString::number(part.number);
     const QMargins pad(0, 2, 12, 2);
     const QString texts[] = {
-        who,
+        id,
+        QString::fromStdString(part_title(part)),
         QString::number(part.channel + 1),
         QString::fromStdString(part.program_name),
         QString::number(part.notes),

@@ -89,8 +89,8 @@ TEST_F(PartsWindow, ListsThePartsWithAChoiceNamedAfterEachAndLeavesTheWindowUsab
     }
   }
   const QStringList shown = texts(dialog);
-  for (const char* text : {"1 Melody", "Flute", "16", "C5–A5", "4 Drums", "4", "32",
-                           "Electric Bass (finger)", "F1–G2"}) {
+  for (const char* text : {"Melody", "Flute", "16", "C5–A5", "Pulse 1", "Drums", "4", "32",
+                           "Electric Bass (finger)", "F1–G2", "Wave"}) {
     EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
   }
 
@@ -149,6 +149,20 @@ TEST_F(PartsWindow, ASoundAndOctaveOnlyForPitchedChannelsAndAnotherFileStartsOnA
                      "every part.")));
   find<QLineEdit>("midi_path")->setText(path(QStringLiteral("missing.mid")));
   EXPECT_TRUE(texts(dialog).contains(QStringLiteral("Choose a MIDI file to list its parts.")));
+
+  // Closed, the dialog keeps its choices for the same file, and drops them for another.
+  find<QLineEdit>("midi_path")->setText(other);
+  testing::find<QComboBox>(dialog, QStringLiteral("part_channel_2"))
+      ->setCurrentText(QStringLiteral("Wave"));
+  dialog->close();
+  QTest::mouseClick(find<QPushButton>("v_parts"), Qt::LeftButton);
+  EXPECT_EQ(dialog->map().size(), 1u);
+  dialog->close();
+  find<QLineEdit>("midi_path")->setText(file_);
+  EXPECT_TRUE(dialog->map().empty());
+  QTest::mouseClick(find<QPushButton>("v_parts"), Qt::LeftButton);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(texts(dialog).contains(QStringLiteral("Bass")));
 }
 
 // The drums of the four-part song, written on MIDI channel 4, play as pitched notes until the
@@ -204,9 +218,9 @@ TEST_F(PartsWindow, RealFilesPartsAndAChannelChosenInThePreviewWithinHalfASecond
     const char* file;
     int parts;
     const char* first;
-  } cases[] = {{"tonejs__bach_846.mid", 6, "1 Piano right"},
-               {"tonejs__symphony_7_2.mid", 12, "1 2 Flutes"},
-               {"tonejs__230_bpm_multitrack.mid", 3, "1 Track 3"}};
+  } cases[] = {{"tonejs__bach_846.mid", 6, "Piano right"},
+               {"tonejs__symphony_7_2.mid", 12, "2 Flutes"},
+               {"tonejs__230_bpm_multitrack.mid", 3, "Track 3"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     QSignalSpy shown(window_.get(), &App::preview_shown);
