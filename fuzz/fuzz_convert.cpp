@@ -96,6 +96,18 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
       check(instrument.initial_volume >= 0 && instrument.initial_volume <= 15);
     }
   }
+  // No arpeggio steps past the driver's note table, over the note its channel last played.
+  for (std::size_t c = 0; c < 3; ++c) {
+    int note = -1;
+    for (const std::int64_t index : m.orders[c]) {
+      for (const auto& cell : m.patterns[static_cast<std::size_t>(index - 1)]) {
+        if (cell.note != tessivar::songfile::EMPTY_NOTE) note = cell.note;
+        if (cell.effect == tessivar::songfile::Effect::arpeggio && cell.param != 0 && note >= 0) {
+          check(note + std::max(cell.param >> 4, cell.param & 15) <= tessivar::songfile::LAST_NOTE);
+        }
+      }
+    }
+  }
   // Throws, and so aborts, for anything the song file cannot hold.
   const tessivar::songfile::Bytes bytes = tessivar::songfile::module_bytes(m);
   check(!bytes.empty());
