@@ -61,7 +61,7 @@ std::vector<PartChoice> resolve_part_map(const PartMap& map, const std::vector<P
 
 Parts split_parts(const Performance& performance, const PartMap& map) {
   Parts parts;
-  parts.list = find_parts(performance);
+  parts.list = find_parts(performance, false);
   parts.choices = resolve_part_map(map, parts.list);
   const PartIndex index(parts.list);
   const auto& notes = performance.notes;

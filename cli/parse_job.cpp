@@ -159,7 +159,8 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   auto* parts_flag = app.add_flag(
       "--parts", job.parts,
       "List each file's parts (what a track plays on one MIDI channel): name, program, notes, "
-      "range and the most notes at once; writes nothing");
+      "range, the most notes at once and the channels the automatic arrangement gives it; "
+      "writes nothing");
   app.add_flag("--json", job.json, "With --parts: as JSON")->needs(parts_flag);
   app.add_flag("--report", job.report,
                "Print per channel the notes kept, dropped, folded and moved, the tempo and the "

@@ -45,45 +45,56 @@ PartIndex::PartIndex(const std::vector<Part>& parts) : index_(KEYS, 0) {
   }
 }
 
-std::vector<Part> find_parts(const Performance& performance) {
-  std::vector<std::int64_t> counts(KEYS, 0);
-  for (const PerformedNote& n : performance.notes) {
-    ++counts[key_of(static_cast<int>(n.track), static_cast<int>(n.channel))];
+std::vector<Part> find_parts(const Performance& performance, bool overlaps) {
+  // One pass for what each (track, channel) holds; its program is read at its first note.
+  struct Seen {
+    std::int64_t notes = 0;
+    int low = 127;
+    int high = 0;
+    std::size_t first = 0;
+  };
+  std::vector<Seen> seen(KEYS);
+  const auto& notes = performance.notes;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const PerformedNote& n = notes[i];
+    Seen& s = seen[key_of(static_cast<int>(n.track), static_cast<int>(n.channel))];
+    if (s.notes++ == 0) s.first = i;
+    s.low = std::min(s.low, static_cast<int>(n.pitch));
+    s.high = std::max(s.high, static_cast<int>(n.pitch));
   }
   std::vector<Part> parts;
   std::vector<std::int32_t> slot(KEYS, -1);
   for (std::size_t k = 0; k < KEYS; ++k) {
-    if (counts[k] == 0) continue;
+    const Seen& s = seen[k];
+    if (s.notes == 0) continue;
     Part part;
     part.number = static_cast<int>(parts.size()) + 1;
     part.track = static_cast<int>(k / 16);
     part.channel = static_cast<int>(k % 16);
     const auto t = static_cast<std::size_t>(part.track);
     if (t < performance.track_names.size()) part.name = performance.track_names[t];
+    part.program = part.is_drums()
+                       ? -1
+                       : program_at(performance.programs, part.channel, notes[s.first].start_tick);
+    part.program_name = part.is_drums() ? "Drums" : std::string(gm_program_name(part.program));
+    part.notes = s.notes;
+    part.low = s.low;
+    part.high = s.high;
     slot[k] = static_cast<std::int32_t>(parts.size());
     parts.push_back(std::move(part));
   }
+  if (!overlaps) return parts;
 
   // Notes come by start: ends still sounding are kept per part in a min-heap.
   using Ends = std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>>;
   std::vector<Ends> sounding(parts.size());
-  for (const PerformedNote& n : performance.notes) {
+  for (const PerformedNote& n : notes) {
     const auto i = static_cast<std::size_t>(
         slot[key_of(static_cast<int>(n.track), static_cast<int>(n.channel))]);
-    Part& part = parts[i];
-    if (part.notes == 0) {
-      part.program = part.is_drums()
-                         ? -1
-                         : program_at(performance.programs, part.channel, n.start_tick);
-      part.program_name = part.is_drums() ? "Drums" : std::string(gm_program_name(part.program));
-    }
-    ++part.notes;
-    part.low = std::min(part.low, static_cast<int>(n.pitch));
-    part.high = std::max(part.high, static_cast<int>(n.pitch));
     Ends& ends = sounding[i];
     while (!ends.empty() && ends.top() <= n.start_tick) ends.pop();
     ends.push(n.end_tick);
-    part.most_at_once = std::max(part.most_at_once, static_cast<int>(ends.size()));
+    parts[i].most_at_once = std::max(parts[i].most_at_once, static_cast<int>(ends.size()));
   }
   return parts;
 }

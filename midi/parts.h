@@ -46,7 +46,8 @@ class PartIndex {
   std::vector<std::uint16_t> index_;
 };
 
-// The parts in number order; every note of `performance` belongs to exactly one.
-std::vector<Part> find_parts(const Performance& performance);
+// The parts in number order; every note of `performance` belongs to exactly one. Without
+// `overlaps`, most_at_once stays 0: for callers that only share the notes out, in less time.
+std::vector<Part> find_parts(const Performance& performance, bool overlaps = true);
 
 }  // namespace tessivar
