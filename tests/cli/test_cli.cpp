@@ -506,6 +506,36 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
   EXPECT_THAT(r.err, HasSubstr("missing.mid: "));
 }
 
+// A map the spelling refuses is a usage error; one the file does not fit fails that file. Either
+// way nothing is written, and the message names the part or the channel at fault.
+TEST_F(Cli, MapRefusedWritesNothing) {
+  midi::four_parts().write(dir_ / "four.mid");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--map", "2=pulse3"}, 2, "--map: part \"2\": unknown channel \"pulse3\""},
+      {{"--map", "Bass=wave:duty=25%"}, 2, "part \"Bass\": a duty needs pulse1 or pulse2"},
+      {{"--map", "2=wave:octave=12"}, 2, "part \"2\": octave \"12\" is not a whole number"},
+      {{"--map", "Bass=wave,bass=noise"}, 2, "part \"bass\" is mapped twice"},
+      {{"--map", "Organ=pulse1"}, 1, "four.mid: no part \"Organ\" in this file (its parts: 1"},
+      {{"--map", "3=pulse1,Bass=wave"}, 1, "part 3 is mapped twice, as \"3\" and as \"Bass\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"four.mid", "--arrange", "-o", "four.uge"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(dir_ / "four.uge"));
+  }
+  const Result plain = run({"four.mid", "--map", "1=pulse1"});
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_THAT(plain.err, HasSubstr("--map requires --arrange"));
+}
+
 TEST_F(Cli, OneTrackOnTwoChannelsIsTwoPartsAndProgramsFollowTheirChannel) {
   midi::File f(96);
   // The program of channel 2 is set in another track, before the note: it applies all the same.
