@@ -163,8 +163,8 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       "writes nothing");
   app.add_flag("--json", job.json, "With --parts: as JSON")->needs(parts_flag);
   app.add_flag("--report", job.report,
-               "Print per channel the notes kept, dropped, folded and moved, the tempo and the "
-               "drums");
+               "Print per channel the notes kept, dropped, folded and moved, the tempo, the "
+               "drums and, arranged, each part's notes kept per channel and dropped");
 
   try {
     // CLI11 takes the arguments last first.
