@@ -10,7 +10,6 @@
 #include "player/wav.h"
 #include "report/report.h"
 #include "settings/fields.h"
-#include "songfile/export_size.h"
 #include "songfile/song.h"
 #include "songfile/targets.h"
 
@@ -85,10 +84,7 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       targets.add(target);
       if (!job.quiet) {
         out << input << " \u2192 " << songfile::shown_path(target) << "\n";
-        for (const std::string& warning : tracker_warnings(settings)) {
-          err << input << ": warning: " << warning << "\n";
-        }
-        for (const std::string& warning : songfile::export_warnings(conversion.report.size)) {
+        for (const std::string& warning : conversion_warnings(settings, conversion.report)) {
           err << input << ": warning: " << warning << "\n";
         }
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "arranged/arrange.h"
 #include "arranged/drums.h"
@@ -10,6 +11,8 @@
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
+#include "settings/settings.h"
+#include "songfile/export_size.h"
 #include "songfile/targets.h"
 
 namespace tessivar {
@@ -62,6 +65,15 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
 Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg) {
   const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
   return convert_midi(bytes.data(), bytes.size(), cfg);
+}
+
+std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
+                                             const ConversionReport& report) {
+  std::vector<std::string> warnings = tracker_warnings(cfg);
+  for (std::string& warning : songfile::export_warnings(report.size)) {
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
 }
 
 std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,

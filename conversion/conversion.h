@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "midi/parts.h"
@@ -48,6 +49,13 @@ void convert(const std::filesystem::path& midi_path, const std::filesystem::path
 // its size and its sound.
 Conversion convert_file(const std::filesystem::path& midi_path,
                         const std::filesystem::path& uge_path, const ConversionSettings& cfg);
+
+// What the user should know of a song written with these settings, one message each: values the
+// tracker cannot hold (tracker_warnings), then a song a game's bank or the driver's order count
+// does not take whole (songfile::export_warnings). The command line prints them on standard
+// error, the window shows them.
+std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
+                                             const ConversionReport& report);
 
 // A part of a MIDI file (parts.h), and where the automatic arrangement plays it.
 struct FilePart : Part {

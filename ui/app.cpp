@@ -347,13 +347,19 @@ QWidget* App::_build_timing(const ConversionSettings& defaults) {
 QWidget* App::_build_channels(const ConversionSettings& defaults) {
   auto* channels = new LabelFrame(QStringLiteral(" Channel Settings "), QColor(BG2));
   QGridLayout* ch = new_grid(channels, QMargins(10, 10, 10, 10));
-  const char* headings[] = {"", "Octave", "Duty / Waveform", "Vol", "Level"};
+  const char* headings[] = {"", OCTAVE_HEADING, "Duty / Waveform", "Vol", "Level"};
   for (int c = 0; c < 5; ++c) {
     QLabel* heading = tinted_label(QLatin1String(headings[c]), FG2);
     heading->setFont(segoe(8, true));
     grid(ch, heading, 0, c, Sticky::none, QMargins(6, 0, 6, 4));
     if (c == 1) lbl_octave = heading;
   }
+  // Wide enough for either meaning's heading (see _arrange_toggled): the window keeps its size.
+  const QFontMetrics heading_metrics(lbl_octave->font());
+  lbl_octave->setMinimumWidth(
+      std::max(heading_metrics.horizontalAdvance(QString::fromUtf8(OCTAVE_HEADING)),
+               heading_metrics.horizontalAdvance(QString::fromUtf8(ARRANGED_OCTAVE_HEADING))));
+  lbl_octave->setAlignment(Qt::AlignCenter);
   other_octaves_ = {QString::number(defaults.arranged_p1_octave),
                     QString::number(defaults.arranged_p2_octave),
                     QString::number(defaults.arranged_wave_octave)};

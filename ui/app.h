@@ -31,6 +31,7 @@ class Listener;
 class PartsDialog;
 class PianoRoll;
 class Previewer;
+class ReportDialog;
 struct ConversionSettings;
 struct PreviewData;
 
@@ -38,6 +39,15 @@ struct PreviewData;
 // Browse starts, and the folder of the last song saved with Save As, where it starts next.
 inline constexpr char LAST_FOLDER[] = "last_folder";
 inline constexpr char SAVE_FOLDER[] = "save_folder";
+
+// The items of the Tempo and Engine choices, in the order shown.
+enum TempoItem { TEMPO_EXACT, TEMPO_STEADY, TEMPO_TIMER };
+enum EngineItem { ENGINE_HUGEDRIVER, ENGINE_GBSTUDIO };
+
+// The heading over the octave fields: plain, a note-code shift; arranged, a shift from the
+// written pitch.
+inline constexpr char OCTAVE_HEADING[] = "Octave";
+inline constexpr char ARRANGED_OCTAVE_HEADING[] = "\u00b1 Written";
 
 // The MIDI file field holds one path, or several each in double quotes.
 QStringList split_midi_paths(const QString& text);
@@ -157,6 +167,13 @@ class App : public QWidget {
   void _schedule_preview();
   void _show_preview(const PreviewData& data);
   void _fill_expanded();
+  // The song's size and the warnings of the song previewed, beside the report line.
+  void _show_size();
+  // The warnings of the song previewed, as the command line prints them.
+  QStringList _warnings() const;
+  // Opens the whole report in a window of its own.
+  void _show_report();
+  void _fill_report();
   // Listen reads "Stop" while the song plays.
   void _show_listening(bool on);
   void _set_midi_file(const QString& path);
@@ -202,24 +219,28 @@ class App : public QWidget {
   // cell of arranged_grid_: two rows, filled column by column from the left.
   QWidget* arranged_options = nullptr;
   QGridLayout* arranged_grid_ = nullptr;
-  QComboBox* v_tempo = nullptr;
+  QComboBox* v_tempo = nullptr;   // Exact, Steady, Timer
+  QComboBox* v_engine = nullptr;  // hUGEDriver, GB Studio
   QCheckBox* v_arpeggio = nullptr;
   QCheckBox* v_normalise = nullptr;
   QPushButton* v_parts = nullptr;
   PartsDialog* parts_dialog_ = nullptr;  // made at the first Parts
   QString parts_file_;                   // the file it lists
+  QCheckBox* v_once = nullptr;
   // The octave fields hold the plain conversion's note-code shifts, or with Arrange the shift
   // from the written pitch; each meaning keeps its values while the other is shown.
   QLabel* lbl_octave = nullptr;
   std::array<QString, 3> other_octaves_;
   PianoRoll* preview_roll = nullptr;
   ElidedLabel* lbl_report = nullptr;
+  ClickLabel* lbl_size = nullptr;
   QPushButton* listen_button = nullptr;
 
   Previewer* previewer_ = nullptr;
   std::shared_ptr<const PreviewData> preview_;  // the one shown, for Listen and the BPM label
   Listener* listener_ = nullptr;                // made at the first Listen
   ExpandedPreview* expanded_ = nullptr;         // made at the first Expand
+  ReportDialog* report_dialog_ = nullptr;       // made at the first Details
   QTimer* playhead_ = nullptr;
 };
 

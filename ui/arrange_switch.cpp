@@ -32,11 +32,11 @@ ArrangeSwitch::ArrangeSwitch(const QString& text, QWidget* parent) : QCheckBox(t
 }
 
 QString ArrangeSwitch::plain_explanation() {
-  return QStringLiteral("the notes on a fixed grid, as written in the tracker by hand");
+  return QStringLiteral("notes on a fixed grid, as written by hand");
 }
 
 QString ArrangeSwitch::arranged_explanation() {
-  return QStringLiteral("follows the file's tempo, note lengths, drums and dynamics");
+  return QStringLiteral("the file's tempo, lengths, drums, dynamics");
 }
 
 QString ArrangeSwitch::explanation() const {

@@ -20,19 +20,35 @@ using namespace ui;
 
 namespace {
 
-// How the arranged song keeps time: the driver's tick from the vertical blank, or from the timer
-// for an exact clock.
-struct TempoMode {
-  const char* name;
-  bool timer;
-};
-constexpr TempoMode TEMPO_MODES[] = {
-    {"Vertical blank", false},
-    {"Exact (timer)", true},
-};
-
 // Columns of label and field pairs the options may use; the one after them takes the rest.
 constexpr int ARRANGED_COLUMNS = 8;
+
+// The label before a field of the options, naming it for the keyboard.
+QLabel* option_label(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text);
+  paint(label, nullptr, BG2);
+  label->setBuddy(buddy);
+  return label;
+}
+
+QCheckBox* option_box(const char* name, const QString& text, const char* accessible_name,
+                      const QString& tip) {
+  auto* box = new QCheckBox(text);
+  box->setObjectName(QLatin1String(name));
+  box->setAccessibleName(QLatin1String(accessible_name));
+  box->setToolTip(tip);
+  paint(box, nullptr, BG2);
+  return box;
+}
+
+QComboBox* option_choice(const char* name, const char* accessible_name, const QString& tip) {
+  auto* box = new QComboBox;
+  box->setObjectName(QLatin1String(name));
+  box->setAccessibleName(QLatin1String(accessible_name));
+  box->setToolTip(tip);
+  App::_fix_combo(box);
+  return box;
+}
 
 }  // namespace
 
@@ -44,7 +60,7 @@ QWidget* App::_build_conversion() {
   v_arrange->setObjectName(QStringLiteral("v_arrange"));
   v_arrange->setAccessibleName(QStringLiteral("Arrange"));
   grid(conv, v_arrange, 0, 0, Sticky::w);
-  grid(conv, separator(Qt::Vertical), 0, 1, Sticky::nsew, QMargins(12, 0, 12, 0));
+  grid(conv, separator(Qt::Vertical), 0, 1, Sticky::nsew, QMargins(10, 0, 10, 0));
 
   arranged_options = new QWidget;
   arranged_options->setObjectName(QStringLiteral("arranged_options"));
@@ -55,38 +71,45 @@ QWidget* App::_build_conversion() {
   grid(conv, arranged_options, 0, 2, Sticky::nsew);
   conv->setColumnStretch(2, 1);
 
-  auto* tempo_label = new QLabel(QStringLiteral("T&empo:"));
-  paint(tempo_label, nullptr, BG2);
-  v_tempo = new QComboBox;
-  v_tempo->setObjectName(QStringLiteral("v_tempo"));
-  v_tempo->setAccessibleName(QStringLiteral("Tempo"));
-  v_tempo->setToolTip(
-      QStringLiteral("Vertical blank: the Game Boy's own 60 ticks a second, the tempo rounded to "
-                     "them\nExact (timer): the timer's ticks, for the file's tempo to the beat"));
-  for (const TempoMode& mode : TEMPO_MODES) {
-    v_tempo->addItem(QLatin1String(mode.name), mode.timer);
-  }
-  _fix_combo(v_tempo);
-  tempo_label->setBuddy(v_tempo);
-  grid(arranged_grid_, tempo_label, 0, 0, Sticky::e, QMargins(0, 0, 4, 2));
-  grid(arranged_grid_, v_tempo, 0, 1, Sticky::w, QMargins(0, 0, 12, 2));
+  // First column: how the song keeps time, and for which player.
+  v_tempo = option_choice(
+      "v_tempo", "Tempo",
+      QStringLiteral("Exact: speeds that alternate to follow the file's tempo on the vertical "
+                     "blank\nSteady: one whole speed per tempo, so repeated bars are stored "
+                     "once\nTimer: the timer's ticks, for the file's tempo to the beat"));
+  for (const char* mode : {"Exact", "Steady", "Timer"}) v_tempo->addItem(QLatin1String(mode));
+  grid(arranged_grid_, option_label(QStringLiteral("Tem&po:"), v_tempo), 0, 0, Sticky::e,
+       QMargins(0, 0, 4, 2));
+  grid(arranged_grid_, v_tempo, 0, 1, Sticky::ew, QMargins(0, 0, 10, 2));
 
-  v_arpeggio = new QCheckBox(QStringLiteral("Arpe&ggio"));
-  v_arpeggio->setObjectName(QStringLiteral("v_arpeggio"));
-  v_arpeggio->setAccessibleName(QStringLiteral("Arpeggio"));
-  v_arpeggio->setToolTip(QStringLiteral("Chord notes beyond three voices as arpeggios"));
-  paint(v_arpeggio, nullptr, BG2);
-  grid(arranged_grid_, v_arpeggio, 1, 0, Sticky::w, QMargins(0, 2, 12, 0), 2);
+  v_engine = option_choice(
+      "v_engine", "Engine",
+      QStringLiteral("hUGEDriver: the driver called on the vertical blank, as the tracker "
+                     "plays\nGB Studio: its 64 Hz timer, stored as timer-based tempo with "
+                     "divider 192\nso that the tracker plays the song at the game's speed"));
+  v_engine->addItem(QStringLiteral("hUGEDriver"));
+  v_engine->addItem(QStringLiteral("GB Studio"));
+  grid(arranged_grid_, option_label(QStringLiteral("&Engine:"), v_engine), 1, 0, Sticky::e,
+       QMargins(0, 2, 4, 0));
+  grid(arranged_grid_, v_engine, 1, 1, Sticky::ew, QMargins(0, 2, 10, 0));
 
-  v_normalise = new QCheckBox(QStringLiteral("Normal&ise"));
-  v_normalise->setObjectName(QStringLiteral("v_normalise"));
-  v_normalise->setAccessibleName(QStringLiteral("Normalise loudness"));
-  v_normalise->setToolTip(
+  // Second column: what the notes become.
+  v_arpeggio = option_box("v_arpeggio", QStringLiteral("Arpe&ggio"), "Arpeggio",
+                          QStringLiteral("Chord notes beyond three voices as arpeggios"));
+  grid(arranged_grid_, v_arpeggio, 0, 2, Sticky::w, QMargins(0, 0, 10, 2));
+  v_normalise = option_box(
+      "v_normalise", QStringLiteral("Normal&ise"), "Normalise loudness",
       QStringLiteral("The loudest note plays at the pulse volume, the others in proportion\n"
                      "Off: the file's own levels, so a quiet file stays quiet"));
   v_normalise->setChecked(true);
-  paint(v_normalise, nullptr, BG2);
-  grid(arranged_grid_, v_normalise, 1, 2, Sticky::w, QMargins(0, 2, 12, 0), 2);
+  grid(arranged_grid_, v_normalise, 1, 2, Sticky::w, QMargins(0, 2, 10, 0));
+
+  // Third column: how the song ends.
+  v_once = option_box("v_once", QStringLiteral("Pla&y once"), "Play once",
+                      QStringLiteral("End on silence instead of looping, for a jingle\n"
+                                     "Off: the end goes back to the file's loop mark, or the "
+                                     "start"));
+  grid(arranged_grid_, v_once, 1, 3, Sticky::w, QMargins(0, 2, 10, 0));
 
   arranged_grid_->setColumnStretch(ARRANGED_COLUMNS, 1);  // the options sit to the left
 

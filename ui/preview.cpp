@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "base/error.h"
@@ -24,6 +27,7 @@
 #include "ui/platform.h"
 #include "ui/preview_model.h"
 #include "ui/previewer.h"
+#include "ui/report_dialog.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -45,7 +49,23 @@ QWidget* App::_build_preview() {
   auto* report_row = new QHBoxLayout;
   report_row->setSpacing(0);
   report_row->addWidget(lbl_report, 1);
+  report_row->addSpacing(10);
+  // The song's size for a game, and whether a game plays it whole; a click shows the report.
+  lbl_size = new ClickLabel;
+  lbl_size->setObjectName(QStringLiteral("lbl_size"));
+  lbl_size->setFont(theme::segoe(8));
+  lbl_size->setCursor(Qt::PointingHandCursor);
+  connect(lbl_size, &ClickLabel::clicked, this, &App::_show_report);
+  report_row->addWidget(lbl_size, 0, Qt::AlignVCenter);
   report_row->addSpacing(8);
+  QPushButton* details = ui::button(QStringLiteral("&Details…"), theme::KIND_SMALL);
+  details->setObjectName(QStringLiteral("details"));
+  details->setAccessibleName(QStringLiteral("Report details"));
+  details->setToolTip(QStringLiteral("The whole report of the song and its warnings"));
+  details->setMinimumWidth(0);
+  connect(details, &QPushButton::clicked, this, &App::_show_report);
+  report_row->addWidget(details, 0, Qt::AlignVCenter);
+  report_row->addSpacing(4);
   QPushButton* expand = ui::button(QStringLiteral("E&xpand"), theme::KIND_SMALL);
   expand->setObjectName(QStringLiteral("expand"));
   expand->setAccessibleName(QStringLiteral("Expand preview"));
@@ -63,6 +83,7 @@ QWidget* App::_build_preview() {
     preview_roll->set_notes({}, 0.0);
     if (expanded_ != nullptr) expanded_->show_preview({}, 0.0, {});
     preview_.reset();
+    _show_size();
   });
   return frame;
 }
@@ -87,7 +108,8 @@ void App::_watch_fields() {
                            : QStringLiteral("Each song is named after its own MIDI file"));
   });
   connect(v_arrange, &QCheckBox::toggled, this, &App::_arrange_toggled);
-  for (auto* option : arranged_options->findChildren<QCheckBox*>()) {  // Arpeggio, Normalise
+  // Arpeggio, Normalise, Play once.
+  for (auto* option : arranged_options->findChildren<QCheckBox*>()) {
     connect(option, &QCheckBox::toggled, this, &App::_schedule_preview);
   }
 }
@@ -116,7 +138,7 @@ void App::_arrange_toggled(bool on) {
                             "written")
            : QString());
   }
-  lbl_octave->setText(on ? QStringLiteral("± Written") : QStringLiteral("Octave"));
+  lbl_octave->setText(QString::fromUtf8(on ? ARRANGED_OCTAVE_HEADING : OCTAVE_HEADING));
   _show_bpm();
   _schedule_preview();
 }
@@ -160,8 +182,63 @@ void App::_show_preview(const PreviewData& shown) {
     preview_roll->set_notes({}, 0.0);
   }
   if (expanded_ != nullptr) _fill_expanded();
+  _show_size();
   _show_bpm();
   emit preview_shown();
+}
+
+QStringList App::_warnings() const {
+  QStringList warnings;
+  if (preview_) {
+    for (const std::string& warning : preview_->warnings) {
+      warnings << QString::fromStdString(warning);
+    }
+  }
+  return warnings;
+}
+
+void App::_show_size() {
+  const QStringList warnings = _warnings();
+  QString size = preview_ && preview_->ok ? QString::fromStdString(preview_->size) : QString();
+  if (!warnings.isEmpty()) {
+    size = (warnings.size() == 1 ? QStringLiteral("⚠ 1 warning")
+                                 : QStringLiteral("⚠ %1 warnings").arg(warnings.size())) +
+           QStringLiteral(" · ") + size;
+  }
+  lbl_size->setText(size);
+  ui::paint(lbl_size, warnings.isEmpty() ? FG2 : WARN, BG2);
+  lbl_size->style()->unpolish(lbl_size);  // the style sheet reads the colour anew
+  lbl_size->style()->polish(lbl_size);
+  lbl_size->setToolTip(warnings.isEmpty()
+                           ? QStringLiteral("The song's size as the tracker exports it for a "
+                                            "game, and its orders")
+                           : warnings.join(QLatin1Char('\n')));
+  lbl_size->setAccessibleDescription(
+      warnings.isEmpty() ? QStringLiteral("Song size")
+                         : QStringLiteral("Song size and warnings: ") +
+                               warnings.join(QStringLiteral("; ")));
+  if (report_dialog_ != nullptr) _fill_report();
+}
+
+void App::_show_report() {
+  if (report_dialog_ == nullptr) {
+    report_dialog_ = new ReportDialog(this);
+    _fill_report();
+  }
+  report_dialog_->show();
+  report_dialog_->raise();
+  report_dialog_->activateWindow();
+}
+
+void App::_fill_report() {
+  const QString file = QFileInfo(split_midi_paths(midi_path->text()).value(0)).fileName();
+  QString text;
+  if (preview_) {
+    text = QString::fromStdString(preview_->ok ? preview_->details : preview_->report);
+  } else {
+    text = lbl_report->text();  // why there is no song, or nothing at all
+  }
+  report_dialog_->show_report(file, text, _warnings());
 }
 
 void App::_expand_preview() {

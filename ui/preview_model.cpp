@@ -45,7 +45,7 @@ void add_dropped(std::vector<RollNote>& out, const std::vector<player::PlayedNot
 
 }  // namespace
 
-std::string report_label(const ConversionReport& report, const ConversionSettings& cfg) {
+std::string report_label(const ConversionReport& report) {
   const std::string dot = " \u00b7 ";
   std::string line;
   std::int64_t kept = 0;
@@ -60,21 +60,13 @@ std::string report_label(const ConversionReport& report, const ConversionSetting
   line += dot + "dropped " + std::to_string(std::max<std::int64_t>(0, total - kept)) + " of " +
           std::to_string(total);
   line += dot + "\u2669 = " + std::to_string(static_cast<long long>(std::lround(report.song_bpm)));
-  if (!cfg.arrange && (cfg.p1_volume > 15 || cfg.p2_volume > 15)) {
-    line += dot + "volume above 15 plays as its low four bits";
-  }
   if (folded > 0) line += dot + std::to_string(folded) + " folded by octaves";
   return line;
 }
 
 std::string size_label(const songfile::ExportSize& size) {
-  std::string line = std::to_string(size.bytes) + " bytes";
-  if (!size.fits_one_bank()) line += ", passes one 16 KiB bank";
-  line += " \u00b7 " + std::to_string(size.orders) + (size.orders == 1 ? " order" : " orders");
-  if (!size.orders_fit()) {
-    line += ", the driver plays " + std::to_string(size.orders_played);
-  }
-  return line;
+  return std::to_string(size.bytes) + " bytes \u00b7 " + std::to_string(size.orders) +
+         (size.orders == 1 ? " order" : " orders");
 }
 
 int heard_pitch(int channel, int note_code) {
@@ -107,8 +99,10 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     data.duration = song.duration;
     data.bars =
         bar_lines(performance.ticks_per_beat, performance.meters, song.duration, song_seconds);
-    data.report = report_label(conversion.report, cfg) + " \u00b7 " +
-                  size_label(conversion.report.size);
+    data.report = report_label(conversion.report);
+    data.size = size_label(conversion.report.size);
+    data.details = report_text(conversion.report);
+    data.warnings = conversion_warnings(cfg, conversion.report);
     data.midi_bpm = conversion.report.midi_bpm;
     data.module = std::move(conversion.module);
     data.ok = true;

@@ -35,6 +35,9 @@ std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<Me
 struct PreviewData {
   bool ok = false;        // false: the file could not be converted; `report` says why
   std::string report;     // one line
+  std::string size;       // the song's size as exported and its orders, one line (size_label)
+  std::string details;    // the whole report, several lines (report_text)
+  std::vector<std::string> warnings;  // as the command line prints them (conversion_warnings)
   double midi_bpm = 0.0;  // the file's tempo
   std::vector<RollNote> notes;
   double duration = 0.0;  // seconds, the song's
@@ -49,11 +52,10 @@ int heard_pitch(int channel, int note_code);
 // The window's report line: the notes kept per channel, the notes dropped, the tempo and
 // whatever the user should know ("Pulse 1 745 · Pulse 2 447 · Wave 414 · Noise 0 · dropped 1007
 // of 2613 · ♩ = 75").
-std::string report_label(const ConversionReport& report, const ConversionSettings& cfg);
+std::string report_label(const ConversionReport& report);
 
-// The song's size as the tracker exports it and its order count, with what a game's bank and
-// the driver's order count do not take: "19090 bytes, passes one 16 KiB bank · 434 orders, the
-// driver plays 50".
+// The song's size as the tracker exports it and its order count: "19090 bytes · 434 orders".
+// What a game's bank or the driver's order count does not take is for the warnings to say.
 std::string size_label(const songfile::ExportSize& size);
 
 // Never throws: a conversion error becomes the report line.

@@ -108,10 +108,13 @@ ConversionSettings App::_read_settings() const {
     cfg.p1_threshold = read_field(v_p1thr);
     cfg.p2_threshold = read_field(v_p2thr);
   } else {
-    cfg.timer_tempo = v_tempo->currentData().toBool();
+    cfg.timer_tempo = v_tempo->currentIndex() == TEMPO_TIMER;
+    cfg.steady_tempo = v_tempo->currentIndex() == TEMPO_STEADY;
+    cfg.gbstudio = v_engine->currentIndex() == ENGINE_GBSTUDIO;
     cfg.arpeggio = v_arpeggio->isChecked();
     cfg.normalise = v_normalise->isChecked();
     if (parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();
+    cfg.once = v_once->isChecked();
   }
   // Arranged, the octave fields are shifts from the written pitch (see _arrange_toggled).
   (cfg.arrange ? cfg.arranged_p1_octave : cfg.p1_octave) = read_field(v_p1oct);
@@ -203,10 +206,14 @@ void App::_run_several(const QStringList& files) {
         ConversionSettings named = cfg;
         named.song_name = base_name(input.toStdString());
         if (named.song_name.empty()) named.song_name = "untitled";
-        convert_file(platform::to_path(input), target, named);
+        const Conversion conversion = convert_file(platform::to_path(input), target, named);
         targets->add(target);
-        return beside ? QStringLiteral("output/") + file
-                      : QDir::toNativeSeparators(QDir(out_dir).filePath(file));
+        QString shown = beside ? QStringLiteral("output/") + file
+                               : QDir::toNativeSeparators(QDir(out_dir).filePath(file));
+        for (const std::string& warning : conversion_warnings(named, conversion.report)) {
+          shown += QStringLiteral("\n    ⚠ warning: ") + QString::fromStdString(warning);
+        }
+        return shown;
       },
       this);
   batch->setAttribute(Qt::WA_DeleteOnClose);
@@ -283,8 +290,11 @@ void App::_write_song(const QString& path, const QString& uge_path, const Conver
 
   bool failed = true;
   QString failure;
+  std::vector<std::string> warnings;
   try {
-    convert(platform::to_path(path), platform::to_path(uge_path), cfg);
+    const Conversion conversion =
+        convert_file(platform::to_path(path), platform::to_path(uge_path), cfg);
+    warnings = conversion_warnings(cfg, conversion.report);
     failed = false;
   } catch (const std::exception& e) {  // tessivar::Error, filesystem errors, bad_alloc
     failure = QString::fromUtf8(e.what());
@@ -301,13 +311,13 @@ void App::_write_song(const QString& path, const QString& uge_path, const Conver
   v_status->set_hint(QStringLiteral("Open the folder that holds the song"));
   v_status->setText(QStringLiteral("Saved  →  ") + shown_as);
 
-  // Written as set all the same: stored songs and scripts may rely on the exact bytes.
-  const std::vector<std::string> warnings = tracker_warnings(cfg);
+  // Written as set all the same: stored songs and scripts may rely on the exact bytes. The
+  // warnings are those the command line prints for the same file and settings.
   if (!warnings.empty()) {
     QStringList lines;
     for (const std::string& warning : warnings) lines << QString::fromStdString(warning);
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
-                    QStringLiteral("The song is saved, with values the tracker cannot hold:\n\n") +
+                    QStringLiteral("The song is saved, with these warnings:\n\n") +
                         lines.join(QLatin1Char('\n')),
                     QMessageBox::Ok, this);
     box.exec();

@@ -201,32 +201,43 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
   const QString song = write_midi(QStringLiteral("chords.mid"), f);
   set_text("midi_path", song);
   find<QCheckBox>("v_arrange")->setChecked(true);
-  auto* tempo = find<QComboBox>("v_tempo");
   const struct {
-    bool timer;
+    int tempo;
+    int engine;
     bool arpeggio;
     bool normalise;
+    bool once;
     const char* octave;  // of Pulse 1, from the written pitch
-  } cases[] = {{false, false, true, "0"},
-               {true, false, true, "0"},
-               {false, true, true, "0"},
-               {true, true, true, "0"},
-               {false, false, false, "0"},
-               {false, false, true, "1"}};
+  } cases[] = {{TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, false, "0"},
+               {TEMPO_TIMER, ENGINE_HUGEDRIVER, false, true, false, "0"},
+               {TEMPO_STEADY, ENGINE_HUGEDRIVER, false, true, false, "0"},
+               {TEMPO_EXACT, ENGINE_GBSTUDIO, false, true, false, "0"},
+               {TEMPO_EXACT, ENGINE_HUGEDRIVER, true, true, false, "0"},
+               {TEMPO_EXACT, ENGINE_HUGEDRIVER, false, false, false, "0"},
+               {TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, true, "0"},
+               {TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, false, "1"}};
   QSet<QByteArray> songs;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.timer) + " " + std::to_string(c.arpeggio));
-    tempo->setCurrentIndex(tempo->findData(c.timer));
+    SCOPED_TRACE(::testing::Message() << "tempo " << c.tempo << ", engine " << c.engine
+                                      << ", arpeggio " << c.arpeggio << ", normalise "
+                                      << c.normalise << ", once " << c.once << ", octave "
+                                      << c.octave);
+    find<QComboBox>("v_tempo")->setCurrentIndex(c.tempo);
+    find<QComboBox>("v_engine")->setCurrentIndex(c.engine);
     find<QCheckBox>("v_arpeggio")->setChecked(c.arpeggio);
     find<QCheckBox>("v_normalise")->setChecked(c.normalise);
+    find<QCheckBox>("v_once")->setChecked(c.once);
     set_text("v_p1oct", QLatin1String(c.octave));
     press_convert();
     ASSERT_EQ(shown(), QStringList());
     ConversionSettings cfg;
     cfg.arrange = true;
-    cfg.timer_tempo = c.timer;
+    cfg.timer_tempo = c.tempo == TEMPO_TIMER;
+    cfg.steady_tempo = c.tempo == TEMPO_STEADY;
+    cfg.gbstudio = c.engine == ENGINE_GBSTUDIO;
     cfg.arpeggio = c.arpeggio;
     cfg.normalise = c.normalise;
+    cfg.once = c.once;
     cfg.arranged_p1_octave = std::stoi(c.octave);
     const songfile::Bytes expected =
         songfile::module_bytes(convert_midi(platform::to_path(song), cfg).module);
@@ -235,7 +246,7 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
                                       static_cast<qsizetype>(expected.size())));
     songs.insert(written);
   }
-  EXPECT_EQ(songs.size(), 6) << "each option changes the song";
+  EXPECT_EQ(songs.size(), std::size(cases)) << "each option changes the song";
 }
 
 TEST_F(ConvertCommand, WritesTheNameFieldAsTypedOrUntitledWhenEmpty) {
@@ -425,7 +436,7 @@ TEST_F(ConvertCommand, WarnsOfValuesTheTrackerCannotHoldAfterSaving) {
   EXPECT_EQ(boxes_.boxes[0].title, QStringLiteral("Warning"));
   EXPECT_EQ(boxes_.boxes[0].icon, QMessageBox::Warning);
   EXPECT_EQ(boxes_.boxes[0].text,
-            QStringLiteral("The song is saved, with values the tracker cannot hold:\n\n"
+            QStringLiteral("The song is saved, with these warnings:\n\n"
                            "ticks per row 0 is outside the tracker's 1 to 20\n"
                            "Pulse 1 volume 99 is above 15, the Game Boy plays volume 3"));
   EXPECT_EQ(boxes_.boxes[0].note, QStringLiteral("Saved  →  output/song.uge"))
@@ -434,6 +445,36 @@ TEST_F(ConvertCommand, WarnsOfValuesTheTrackerCannotHoldAfterSaving) {
   ASSERT_TRUE(well_formed_size(song.size()));
   EXPECT_EQ(static_cast<unsigned char>(song[63609]), 0u);       // ticks per row, low byte
   EXPECT_EQ(static_cast<unsigned char>(song[772 + 265]), 99u);  // Pulse 1 volume
+}
+
+// A song that passes one bank and 127 orders is saved, and the window warns as the command line
+// does for the same file and settings.
+TEST_F(ConvertCommand, WarnsOfASongAGameCannotHoldWholeAfterSaving) {
+  midi::File f(96);
+  auto& track = f.track();
+  for (int beat = 0; beat < 131 * 16; ++beat) {
+    const int pitch = 30 + (beat / 16 * 13 + beat * 5) % 70;  // no two patterns alike
+    track.note_on(0, pitch, 100).note_off(96, pitch);
+  }
+  const QString big = write_midi(QStringLiteral("big.mid"), f);
+  set_text("midi_path", big);
+  set_text("v_p2vol", QStringLiteral("16"));
+  ConversionSettings cfg;
+  cfg.song_name = "big";
+  cfg.p2_volume = 16;
+  QStringList expected;
+  for (const std::string& w :
+       conversion_warnings(cfg, convert_midi(platform::to_path(big), cfg).report)) {
+    expected << QString::fromStdString(w);
+  }
+  ASSERT_EQ(expected.size(), 3) << "the volume, the bank and the orders";
+
+  press_convert();
+
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("Warning | The song is saved, with these "
+                                                "warnings:\n\n") +
+                                 expected.join(QLatin1Char('\n'))});
+  EXPECT_TRUE(QFileInfo::exists(out_file(QStringLiteral("big.uge"))));
 }
 
 TEST_F(ConvertCommand, ChecksLeaveTheLastOutcomeInTheStatusLine) {

@@ -21,6 +21,8 @@
 #include "ui/piano_roll.h"
 #include "ui/platform.h"
 #include "ui/preview_model.h"
+#include "ui/report_dialog.h"
+#include "ui/theme.h"
 
 namespace tessivar {
 namespace {
@@ -58,9 +60,7 @@ class Preview : public WindowTest {
   QString report() const { return find<QLabel>("lbl_report")->text(); }
 
   std::string core_report(const QString& file, const ConversionSettings& cfg) {
-    const Conversion conversion = convert_midi(platform::to_path(file), cfg);
-    return report_label(conversion.report, cfg) + " \u00b7 " +
-           size_label(conversion.report.size);
+    return report_label(convert_midi(platform::to_path(file), cfg).report);
   }
 };
 
@@ -68,15 +68,19 @@ TEST_F(Preview, ArrangeStartsOffAndDisablesTheFieldsItDecidesKeepingTheirValues)
   auto* arrange = find<QCheckBox>("v_arrange");
   EXPECT_FALSE(arrange->isChecked());
   EXPECT_EQ(arrange->accessibleName(), QStringLiteral("Arrange"));
-  EXPECT_TRUE(find<QWidget>("v_p1thr")->isEnabled());
-  EXPECT_FALSE(find<QWidget>("arranged_options")->isEnabled());
-  arrange->setChecked(true);
-  EXPECT_FALSE(find<QWidget>("v_p1thr")->isEnabled());
-  EXPECT_TRUE(find<QWidget>("arranged_options")->isEnabled());
-  EXPECT_EQ(text_of("v_p1thr"), QStringLiteral("65"));
-  arrange->setChecked(false);
-  EXPECT_TRUE(find<QWidget>("v_p1thr")->isEnabled());
-  EXPECT_FALSE(find<QWidget>("arranged_options")->isEnabled());
+  const QSize natural = window_->size();
+  const char* plain_only[] = {"v_tpr", "v_p1thr", "v_p2thr"};
+  for (const bool on : {false, true, false}) {
+    SCOPED_TRACE(on ? "arranged" : "plain");
+    arrange->setChecked(on);
+    QApplication::processEvents();
+    for (const char* field : plain_only) {
+      EXPECT_EQ(find<QWidget>(QLatin1String(field))->isEnabled(), !on) << field;
+    }
+    EXPECT_EQ(find<QWidget>("arranged_options")->isEnabled(), on);
+    EXPECT_EQ(text_of("v_p1thr"), QStringLiteral("65"));
+    EXPECT_EQ(window_->size(), natural) << "the window keeps its size";
+  }
 }
 
 // Arranged, the octave fields are shifts from the written pitch, 0 at first, and say so; each
@@ -145,8 +149,10 @@ TEST_F(Preview, ArrangeSwitchChoosesTheRowClickedAndSaysWhatItDoes) {
     const char* name;
     const char* accessible;
   } options[] = {{"v_tempo", "Tempo"},
+                 {"v_engine", "Engine"},
                  {"v_arpeggio", "Arpeggio"},
-                 {"v_normalise", "Normalise loudness"}};
+                 {"v_normalise", "Normalise loudness"},
+                 {"v_once", "Play once"}};
   for (const auto& o : options) {
     EXPECT_EQ(find<QWidget>(QLatin1String(o.name))->accessibleName(), QLatin1String(o.accessible));
   }
@@ -160,7 +166,9 @@ TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
   choose(file);
 
   EXPECT_EQ(report().toStdString(), core_report(file, ConversionSettings{}));
-  EXPECT_TRUE(report().endsWith(QStringLiteral(" bytes \u00b7 1 order"))) << report().toStdString();
+  const Conversion conversion = convert_midi(platform::to_path(file), ConversionSettings{});
+  EXPECT_EQ(find<QLabel>("lbl_size")->text(),
+            QString::number(conversion.report.size.bytes) + QStringLiteral(" bytes \u00b7 1 order"));
   EXPECT_EQ(find<QLabel>("lbl_report")->accessibleDescription(), QStringLiteral("Report"));
   // The plain song keeps one note per channel band; the drum it drops is drawn faint.
   int song_notes = 0;
@@ -170,6 +178,72 @@ TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
   EXPECT_EQ(dropped, 1);
   EXPECT_GT(roll->duration(), 0.0);
   EXPECT_FALSE(QDir(out_dir()).exists());  // nothing is written before Convert
+}
+
+// Beside the report line: the song's size as a game stores it and its orders, and the command
+// line's warnings in the warning colour; Details shows the whole report under them, and follows
+// the preview.
+TEST_F(Preview, ShowsTheSizeTheWarningsAndTheWholeReport) {
+  // Plain, a row is a sixteenth: 131 patterns of different notes pass a bank and 127 orders.
+  midi::File f(96);
+  auto& track = f.track();
+  for (int beat = 0; beat < 131 * 16; ++beat) {
+    const int pitch = 30 + (beat / 16 * 13 + beat * 5) % 70;  // no two patterns alike
+    track.note_on(0, pitch, 100).note_off(96, pitch);
+  }
+  const QString big = path(QStringLiteral("big.mid"));
+  f.write(platform::to_path(big));
+  const Conversion conversion = convert_midi(platform::to_path(big), ConversionSettings{});
+  QStringList expected;
+  for (const std::string& w : conversion_warnings(ConversionSettings{}, conversion.report)) {
+    expected << QString::fromStdString(w);
+  }
+  ASSERT_EQ(expected.size(), 2) << "a song past one bank and past 127 orders";
+
+  // The theme's colours are blue-grey; the warning colour is the one warm one (red well above
+  // blue), so any such pixel of the text is it, whatever the font's smoothing.
+  const auto warm = [](QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c(shot.pixel(x, y));
+        if (c.red() > c.blue() + 60) return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_GT(QColor(QLatin1String(palette::WARN)).red(),
+            QColor(QLatin1String(palette::WARN)).blue() + 60);
+  auto* size = find<QLabel>("lbl_size");
+  choose(big);
+  EXPECT_EQ(size->text(), QStringLiteral("⚠ 2 warnings · %1 bytes · %2 orders")
+                              .arg(conversion.report.size.bytes)
+                              .arg(conversion.report.size.orders));
+  EXPECT_EQ(size->toolTip(), expected.join(QLatin1Char('\n')));
+  EXPECT_TRUE(warm(size));
+
+  find<QPushButton>("details")->click();
+  auto* details = window_->findChild<ReportDialog*>(QStringLiteral("report_dialog"));
+  ASSERT_NE(details, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(details));
+  EXPECT_EQ(details->report().toStdString(), report_text(conversion.report));
+  EXPECT_EQ(details->warnings(), expected);
+  EXPECT_TRUE(find<QLabel>("report_warnings")->isVisible());
+  for (const char* count : {"bends: ", "pedal: ", "programs:", "controllers ignored: ", "drums: "}) {
+    EXPECT_TRUE(details->report().contains(QLatin1String(count))) << count;
+  }
+
+  // A short song: no warning, the size in the line's own colour, the open report follows.
+  const QString small = write_midi(QStringLiteral("tune.mid"));
+  choose(small);
+  EXPECT_FALSE(size->text().contains(QStringLiteral("⚠")));
+  EXPECT_TRUE(size->text().endsWith(QStringLiteral(" bytes · 1 order")));
+  EXPECT_FALSE(warm(size));
+  EXPECT_EQ(details->report().toStdString(),
+            report_text(convert_midi(platform::to_path(small), ConversionSettings{}).report));
+  EXPECT_TRUE(details->warnings().isEmpty());
+  EXPECT_FALSE(find<QLabel>("report_warnings")->isVisible());
+  details->close();
 }
 
 TEST_F(Preview, ScrollsThroughTimeFromTheStart) {

@@ -69,13 +69,22 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("MThd this is not a MIDI file");
   }
+  // The window's options against the command line's for the same song.
   const struct {
     const char* name;
     bool arrange;
+    int tempo;
+    int engine;
+    bool once;
+    bool normalise;
     QStringList options;
   } cases[] = {
-      {"plain", false, {}},
-      {"arranged, exact tempo", true, {"--arrange", "--timer-tempo"}},
+      {"plain", false, TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, {}},
+      {"arranged, timer tempo", true, TEMPO_TIMER, ENGINE_HUGEDRIVER, false, true,
+       {"--arrange", "--timer-tempo"}},
+      {"arranged, steady for GB Studio, once, the file's levels", true, TEMPO_STEADY,
+       ENGINE_GBSTUDIO, true, false,
+       {"--arrange", "--tempo", "steady", "--engine", "gbstudio", "--once", "--no-normalise"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,10 +93,10 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
     window_->open_midi_files({good[0], bad, good[1], good[2]});
     EXPECT_FALSE(find<QLineEdit>("v_name")->isEnabled());
     find<QCheckBox>("v_arrange")->setChecked(c.arrange);
-    if (c.arrange) {
-      auto* tempo = find<QComboBox>("v_tempo");
-      tempo->setCurrentIndex(tempo->findData(true));
-    }
+    find<QComboBox>("v_tempo")->setCurrentIndex(c.tempo);
+    find<QComboBox>("v_engine")->setCurrentIndex(c.engine);
+    find<QCheckBox>("v_once")->setChecked(c.once);
+    find<QCheckBox>("v_normalise")->setChecked(c.normalise);
     BatchDialog* batch = convert_several();
     ASSERT_NE(batch, nullptr);
     EXPECT_EQ(batch->converted(), 3);
