@@ -355,10 +355,10 @@ QWidget* App::_build_channels(const ConversionSettings& defaults) {
     if (c == 1) lbl_octave = heading;
   }
   // Wide enough for either meaning's heading (see _arrange_toggled): the window keeps its size.
-  const QFontMetrics heading_metrics(lbl_octave->font());
-  lbl_octave->setMinimumWidth(
-      std::max(heading_metrics.horizontalAdvance(QString::fromUtf8(OCTAVE_HEADING)),
-               heading_metrics.horizontalAdvance(QString::fromUtf8(ARRANGED_OCTAVE_HEADING))));
+  lbl_octave->setText(QString::fromUtf8(ARRANGED_OCTAVE_HEADING));
+  const int arranged_width = lbl_octave->sizeHint().width();
+  lbl_octave->setText(QString::fromUtf8(OCTAVE_HEADING));
+  lbl_octave->setMinimumWidth(std::max(arranged_width, lbl_octave->sizeHint().width()));
   lbl_octave->setAlignment(Qt::AlignCenter);
   other_octaves_ = {QString::number(defaults.arranged_p1_octave),
                     QString::number(defaults.arranged_p2_octave),

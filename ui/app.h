@@ -226,6 +226,7 @@ class App : public QWidget {
   QPushButton* v_parts = nullptr;
   PartsDialog* parts_dialog_ = nullptr;  // made at the first Parts
   QString parts_file_;                   // the file it lists
+  QCheckBox* v_fit = nullptr;
   QCheckBox* v_once = nullptr;
   // The octave fields hold the plain conversion's note-code shifts, or with Arrange the shift
   // from the written pitch; each meaning keeps its values while the other is shown.

@@ -104,8 +104,14 @@ QWidget* App::_build_conversion() {
   v_normalise->setChecked(true);
   grid(arranged_grid_, v_normalise, 1, 2, Sticky::w, QMargins(0, 2, 10, 0));
 
-  // Third column: how the song ends.
-  v_once = option_box("v_once", QStringLiteral("Pla&y once"), "Play once",
+  // Third column: what a game needs of the song.
+  v_fit = option_box(
+      "v_fit", QStringLiteral("&Fit one bank"), "Fit one bank",
+      QStringLiteral("Arrange for a cartridge: the grid, the tempo mode and the sounds chosen\n"
+                     "to fit one 16 KiB bank and 127 orders, keeping as much of the music as "
+                     "they can;\nthe report says what they traded"));
+  grid(arranged_grid_, v_fit, 0, 3, Sticky::w, QMargins(0, 0, 10, 2));
+  v_once = option_box("v_once", QStringLiteral("Play once"), "Play once",
                       QStringLiteral("End on silence instead of looping, for a jingle\n"
                                      "Off: the end goes back to the file's loop mark, or the "
                                      "start"));

@@ -108,7 +108,7 @@ void App::_watch_fields() {
                            : QStringLiteral("Each song is named after its own MIDI file"));
   });
   connect(v_arrange, &QCheckBox::toggled, this, &App::_arrange_toggled);
-  // Arpeggio, Normalise, Play once.
+  // Arpeggio, Normalise, Fit one bank, Play once.
   for (auto* option : arranged_options->findChildren<QCheckBox*>()) {
     connect(option, &QCheckBox::toggled, this, &App::_schedule_preview);
   }

@@ -115,6 +115,7 @@ ConversionSettings App::_read_settings() const {
     cfg.normalise = v_normalise->isChecked();
     if (parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();
     cfg.once = v_once->isChecked();
+    cfg.fit = v_fit->isChecked();
   }
   // Arranged, the octave fields are shifts from the written pitch (see _arrange_toggled).
   (cfg.arrange ? cfg.arranged_p1_octave : cfg.p1_octave) = read_field(v_p1oct);

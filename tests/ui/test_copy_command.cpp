@@ -115,7 +115,7 @@ TEST_F(CopyCommand, TheCopiedCommandWritesTheBytesConvertWrites) {
        }},
       {"every arranged option",
        [&] {
-         choose("v_tempo", QStringLiteral("Exact (timer)"));
+         choose("v_tempo", QStringLiteral("Timer"));
          find<QCheckBox>("v_arpeggio")->setChecked(true);
          find<QCheckBox>("v_normalise")->setChecked(false);
          set_text("v_p1oct", QStringLiteral("1"));
@@ -123,6 +123,13 @@ TEST_F(CopyCommand, TheCopiedCommandWritesTheBytesConvertWrites) {
          choose("v_p2duty", QStringLiteral("25%"));
          choose("v_wform", QStringLiteral("Organ"));
          set_text("v_p1vol", QStringLiteral("12"));
+       }},
+      {"for a game",
+       [&] {
+         choose("v_tempo", QStringLiteral("Steady"));
+         choose("v_engine", QStringLiteral("GB Studio"));
+         find<QCheckBox>("v_once")->setChecked(true);
+         find<QCheckBox>("v_fit")->setChecked(true);
        }},
   };
   QSet<QByteArray> songs;

@@ -152,6 +152,7 @@ TEST_F(Preview, ArrangeSwitchChoosesTheRowClickedAndSaysWhatItDoes) {
                  {"v_engine", "Engine"},
                  {"v_arpeggio", "Arpeggio"},
                  {"v_normalise", "Normalise loudness"},
+                 {"v_fit", "Fit one bank"},
                  {"v_once", "Play once"}};
   for (const auto& o : options) {
     EXPECT_EQ(find<QWidget>(QLatin1String(o.name))->accessibleName(), QLatin1String(o.accessible));

@@ -77,14 +77,16 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
     int engine;
     bool once;
     bool normalise;
+    bool fit;
     QStringList options;
   } cases[] = {
-      {"plain", false, TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, {}},
-      {"arranged, timer tempo", true, TEMPO_TIMER, ENGINE_HUGEDRIVER, false, true,
+      {"plain", false, TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, false, {}},
+      {"arranged, timer tempo", true, TEMPO_TIMER, ENGINE_HUGEDRIVER, false, true, false,
        {"--arrange", "--timer-tempo"}},
-      {"arranged, steady for GB Studio, once, the file's levels", true, TEMPO_STEADY,
-       ENGINE_GBSTUDIO, true, false,
-       {"--arrange", "--tempo", "steady", "--engine", "gbstudio", "--once", "--no-normalise"}},
+      {"arranged, steady for GB Studio, once, the file's levels, fit", true, TEMPO_STEADY,
+       ENGINE_GBSTUDIO, true, false, true,
+       {"--arrange", "--tempo", "steady", "--engine", "gbstudio", "--once", "--no-normalise",
+        "--fit"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +99,7 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
     find<QComboBox>("v_engine")->setCurrentIndex(c.engine);
     find<QCheckBox>("v_once")->setChecked(c.once);
     find<QCheckBox>("v_normalise")->setChecked(c.normalise);
+    find<QCheckBox>("v_fit")->setChecked(c.fit);
     BatchDialog* batch = convert_several();
     ASSERT_NE(batch, nullptr);
     EXPECT_EQ(batch->converted(), 3);
