@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/midi_builder.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/widgets.h"
@@ -40,6 +41,18 @@ inline QDir qdir(const testing_util::TempDir& temp) {
 inline QByteArray contents(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A song the plain conversion makes too big for a game: a row is a sixteenth, and 131 patterns
+// of different notes pass one 16 KiB bank and the 127 orders the driver plays.
+inline midi::File past_one_bank() {
+  midi::File f(96);
+  auto& track = f.track();
+  for (int beat = 0; beat < 131 * 16; ++beat) {
+    const int pitch = 30 + (beat / 16 * 13 + beat * 5) % 70;  // no two patterns alike
+    track.note_on(0, pitch, 100).note_off(96, pitch);
+  }
+  return f;
 }
 
 // The child of `root` named `name`; a missing one fails the test with its name.

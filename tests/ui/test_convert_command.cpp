@@ -450,13 +450,7 @@ TEST_F(ConvertCommand, WarnsOfValuesTheTrackerCannotHoldAfterSaving) {
 // A song that passes one bank and 127 orders is saved, and the window warns as the command line
 // does for the same file and settings.
 TEST_F(ConvertCommand, WarnsOfASongAGameCannotHoldWholeAfterSaving) {
-  midi::File f(96);
-  auto& track = f.track();
-  for (int beat = 0; beat < 131 * 16; ++beat) {
-    const int pitch = 30 + (beat / 16 * 13 + beat * 5) % 70;  // no two patterns alike
-    track.note_on(0, pitch, 100).note_off(96, pitch);
-  }
-  const QString big = write_midi(QStringLiteral("big.mid"), f);
+  const QString big = write_midi(QStringLiteral("big.mid"), testing::past_one_bank());
   set_text("midi_path", big);
   set_text("v_p2vol", QStringLiteral("16"));
   ConversionSettings cfg;

@@ -185,15 +185,8 @@ TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
 // line's warnings in the warning colour; Details shows the whole report under them, and follows
 // the preview.
 TEST_F(Preview, ShowsTheSizeTheWarningsAndTheWholeReport) {
-  // Plain, a row is a sixteenth: 131 patterns of different notes pass a bank and 127 orders.
-  midi::File f(96);
-  auto& track = f.track();
-  for (int beat = 0; beat < 131 * 16; ++beat) {
-    const int pitch = 30 + (beat / 16 * 13 + beat * 5) % 70;  // no two patterns alike
-    track.note_on(0, pitch, 100).note_off(96, pitch);
-  }
   const QString big = path(QStringLiteral("big.mid"));
-  f.write(platform::to_path(big));
+  testing::past_one_bank().write(platform::to_path(big));
   const Conversion conversion = convert_midi(platform::to_path(big), ConversionSettings{});
   QStringList expected;
   for (const std::string& w : conversion_warnings(ConversionSettings{}, conversion.report)) {
