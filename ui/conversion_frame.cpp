@@ -78,7 +78,7 @@ QWidget* App::_build_conversion() {
                      "blank\nSteady: one whole speed per tempo, so repeated bars are stored "
                      "once\nTimer: the timer's ticks, for the file's tempo to the beat"));
   for (const char* mode : {"Exact", "Steady", "Timer"}) v_tempo->addItem(QLatin1String(mode));
-  grid(arranged_grid_, option_label(QStringLiteral("Tem&po:"), v_tempo), 0, 0, Sticky::e,
+  grid(arranged_grid_, option_label(QStringLiteral("T&empo:"), v_tempo), 0, 0, Sticky::e,
        QMargins(0, 0, 4, 2));
   grid(arranged_grid_, v_tempo, 0, 1, Sticky::ew, QMargins(0, 0, 10, 2));
 
@@ -89,7 +89,7 @@ QWidget* App::_build_conversion() {
                      "divider 192\nso that the tracker plays the song at the game's speed"));
   v_engine->addItem(QStringLiteral("hUGEDriver"));
   v_engine->addItem(QStringLiteral("GB Studio"));
-  grid(arranged_grid_, option_label(QStringLiteral("&Engine:"), v_engine), 1, 0, Sticky::e,
+  grid(arranged_grid_, option_label(QStringLiteral("Engine:"), v_engine), 1, 0, Sticky::e,
        QMargins(0, 2, 4, 0));
   grid(arranged_grid_, v_engine, 1, 1, Sticky::ew, QMargins(0, 2, 10, 0));
 
@@ -127,7 +127,7 @@ QWidget* App::_build_conversion() {
       QStringLiteral("Which part of the file plays on which channel, with which sound"));
   v_parts->setMinimumWidth(0);  // as wide as its text: the window keeps its width
   connect(v_parts, &QPushButton::clicked, this, &App::_parts);
-  grid(arranged_grid_, v_parts, 0, 2, Sticky::w, QMargins(0, 0, 12, 2), 2);
+  grid(arranged_grid_, v_parts, 0, 4, Sticky::w, QMargins(0, 0, 0, 2));
   arranged_options->setEnabled(false);
   return frame;
 }
