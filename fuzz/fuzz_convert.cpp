@@ -69,6 +69,17 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
   const std::uint8_t options = size > 0 ? data[size - 1] : 0;
   cfg.timer_tempo = (options & 1) != 0;
   cfg.arpeggio = (options & 2) != 0;
+  cfg.fit = (options & 4) != 0;
+  cfg.once = (options & 8) != 0;
+  cfg.steady_tempo = !cfg.timer_tempo && (options & 16) != 0;
+  cfg.gbstudio = (options & 32) != 0;
+  // A map that sends the first parts to a pulse with its own duty, the wave an octave down with
+  // its own shape, and the drum kit; the parts may or may not exist in the file.
+  if ((options & 64) != 0) {
+    cfg.part_map = tessivar::parse_part_map("1=pulse1:duty=25%,2=wave:shape=triangle:octave=-1,3=noise");
+  }
+  if ((options & 128) != 0) cfg.loop_start_bar = 2;
+  if (cfg.once) cfg.loop_start_bar = 0;
   tessivar::Conversion conversion;
   try {
     const tessivar::Performance performance = tessivar::read_performance(data, size);

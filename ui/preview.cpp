@@ -54,6 +54,7 @@ QWidget* App::_build_preview() {
   lbl_size = new ClickLabel;
   lbl_size->setObjectName(QStringLiteral("lbl_size"));
   lbl_size->setFont(theme::segoe(8));
+  ui::paint(lbl_size, FG2, BG2);  // on the frame's shade, also while it is empty
   lbl_size->setCursor(Qt::PointingHandCursor);
   connect(lbl_size, &ClickLabel::clicked, this, &App::_show_report);
   report_row->addWidget(lbl_size, 0, Qt::AlignVCenter);
