@@ -19,8 +19,11 @@ namespace tessivar {
 
 namespace {
 
-// What the file holds that neither conversion plays: its programs and the controllers it sets.
-void note_what_is_not_played(const Performance& performance, ConversionReport& report) {
+// What both conversions' reports add: the song's size as a game stores it, and what the file
+// holds that neither conversion plays (its programs and the controllers it sets).
+void complete_report(const Performance& performance, Conversion& conversion) {
+  ConversionReport& report = conversion.report;
+  report.size = songfile::export_size(conversion.module);
   for (const ProgramChange& p : performance.programs) {
     if (std::find(report.programs.begin(), report.programs.end(), p.program) ==
         report.programs.end()) {
@@ -47,8 +50,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
     Arrangement arrangement = arrange(performance, cfg);
     result.module = std::move(arrangement.module);
     result.report = std::move(arrangement.report);
-    result.report.size = songfile::export_size(result.module);
-    note_what_is_not_played(performance, result.report);
+    complete_report(performance, result);
     return result;
   }
   const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
@@ -57,8 +59,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
   result.report = plain_report(performance, cfg, song.patterns);
   result.report.patterns = result.module.patterns.size();
   result.report.orders = result.module.orders[0].size();
-  result.report.size = songfile::export_size(result.module);
-  note_what_is_not_played(performance, result.report);
+  complete_report(performance, result);
   return result;
 }
 
