@@ -22,10 +22,7 @@ void App::_about() {
   dialog->setObjectName(QStringLiteral("about_dialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("About"));
-  QPalette pal = dialog->palette();
-  pal.setColor(QPalette::Window, QColor(BG2));
-  dialog->setPalette(pal);
-  dialog->setAutoFillBackground(true);
+  ui::fill_window(dialog, BG2);
   _set_icon(dialog);
 
   QVBoxLayout* column = ui::new_column(dialog);

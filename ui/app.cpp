@@ -145,10 +145,7 @@ App::App(AppPaths paths, QWidget* parent)
       }),
       url_opener_(&platform::open_url) {
   setWindowTitle(QStringLiteral("Tessivar MIDI Converter  v") + QLatin1String(VERSION));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(BG));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ui::fill_window(this, BG);
   _set_icon(this);
   _style();
   _build();

@@ -22,10 +22,7 @@ BatchDialog::BatchDialog(QStringList inputs, ConvertOne convert_one, QWidget* pa
   setObjectName(QStringLiteral("batch_dialog"));
   setWindowTitle(QStringLiteral("Convert %1 files").arg(inputs_.size()));
   setModal(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(BG));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ui::fill_window(this, BG);
 
   QVBoxLayout* column = ui::new_column(this, QMargins(16, 14, 16, 14));
   heading_ = ui::plain_label(QString(), FG, BG, theme::segoe(10, true));

@@ -1,10 +1,12 @@
 #include "ui/builders.h"
 
+#include <QColor>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,6 +78,13 @@ QVBoxLayout* new_column(QWidget* parent, QMargins padding) {
 void paint(QWidget* w, const char* fg, const char* bg) {
   if (fg != nullptr) w->setProperty(theme::FG_PROPERTY, QLatin1String(fg));
   if (bg != nullptr) w->setProperty(theme::BG_PROPERTY, QLatin1String(bg));
+}
+
+void fill_window(QWidget* w, const char* colour) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, QColor(colour));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
 }
 
 QLabel* plain_label(const QString& text, const char* fg, const char* bg, const QFont& font,

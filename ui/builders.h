@@ -32,6 +32,8 @@ QVBoxLayout* new_column(QWidget* parent, QMargins padding = {});
 
 // Gives `w` its own text and background colours (palette values; null keeps the theme's).
 void paint(QWidget* w, const char* fg, const char* bg);
+// Fills a window's background with `colour` (a palette value) under its children.
+void fill_window(QWidget* w, const char* colour);
 // A label coloured on its own rather than by the theme (header, footer, About dialog);
 // `padding` is inner spacing, in the label's background.
 QLabel* plain_label(const QString& text, const char* fg, const char* bg, const QFont& font,

@@ -143,10 +143,7 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
   setObjectName(QStringLiteral("expanded_preview"));
   setWindowTitle(QStringLiteral("Tessivar — Preview"));
   setAttribute(Qt::WA_StyledBackground);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(BG));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ui::fill_window(this, BG);
 
   QVBoxLayout* column = ui::new_column(this, QMargins(10, 8, 10, 8));
   auto* bar = new QWidget;

@@ -55,10 +55,7 @@ PartsDialog::PartsDialog(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("parts_dialog"));
   setWindowTitle(QStringLiteral("Tessivar — Parts"));
   setAttribute(Qt::WA_StyledBackground);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(BG2));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ui::fill_window(this, BG2);
 
   QVBoxLayout* column = ui::new_column(this, QMargins(12, 10, 12, 10));
   title_ = cell(QString(), FG2);

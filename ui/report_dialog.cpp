@@ -15,10 +15,7 @@ using namespace palette;
 
 ReportDialog::ReportDialog(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("report_dialog"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(BG));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  ui::fill_window(this, BG);
 
   QVBoxLayout* column = ui::new_column(this, QMargins(16, 14, 16, 14));
   warnings_label_ = ui::tinted_label(QString(), WARN);
