@@ -43,6 +43,12 @@ inline QByteArray contents(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes `bytes` as the whole of the file at `path`; false when that fails.
+inline bool write_file(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 // A song the plain conversion makes too big for a game: a row is a sixteenth, and 131 patterns
 // of different notes pass one 16 KiB bank and the 127 orders the driver plays.
 inline midi::File past_one_bank() {

@@ -27,6 +27,7 @@ namespace {
 using testing::ModalCloser;
 using testing::WindowTest;
 using testing::contents;
+using testing::write_file;
 
 // Keeps the status line's text at each of its paints.
 class PaintRecorder : public QObject {
@@ -52,11 +53,6 @@ QString reading_failure(const char* text) {
     return QString::fromUtf8(e.what());
   }
   return QStringLiteral("(read without failure)");
-}
-
-bool write_file(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The song name as the file holds it: a length byte at offset 4, then the text.

@@ -127,11 +127,7 @@ TEST(MainWindowIcon, ComesFromTheIconFileWhenItCanBeRead) {
   const testing_util::TempDir folder("tessivar-ui");
   const QDir temp = testing::qdir(folder);
   const QString garbage = temp.filePath(QStringLiteral("garbage.ico"));
-  {
-    QFile f(garbage);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not an icon at all");
-  }
+  ASSERT_TRUE(testing::write_file(garbage, "not an icon at all"));
   const struct {
     const char* name;
     QString icon_path;
@@ -299,10 +295,7 @@ TEST_F(MainWindow, CancellingTheFileDialogChangesNothing) {
 
 TEST_F(MainWindow, DroppingFilesOrAFolderActsLikeBrowsingToThem) {
   const QString song = path(QStringLiteral("Dropped Song.mid"));
-  {
-    QFile f(song);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  }
+  ASSERT_TRUE(testing::write_file(song, QByteArray()));
   const QString other = path(QStringLiteral("other.mid"));
   QFile::copy(song, other);
 
@@ -342,10 +335,7 @@ TEST_F(MainWindow, DroppingFilesOrAFolderActsLikeBrowsingToThem) {
   }
 
   // Several files, or a folder's MIDI files by name, each converted under its own name.
-  {
-    QFile notes(path(QStringLiteral("notes.txt")));
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-  }
+  ASSERT_TRUE(testing::write_file(path(QStringLiteral("notes.txt")), QByteArray()));
   const QString both = QStringLiteral("\"%1\" \"%2\"").arg(QDir::toNativeSeparators(song),
                                                          QDir::toNativeSeparators(other));
   const struct {

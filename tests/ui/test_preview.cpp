@@ -293,11 +293,7 @@ TEST_F(Preview, SeveralQuickChangesMakeOneConversion) {
 
 TEST_F(Preview, AnUnreadableFileIsReportedInTheLineNotADialog) {
   const QString file = path(QStringLiteral("not.mid"));
-  {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a MIDI file at all");
-  }
+  ASSERT_TRUE(testing::write_file(file, "not a MIDI file at all"));
   choose(file);
   EXPECT_FALSE(report().isEmpty());
   EXPECT_TRUE(find<PianoRoll>("preview")->notes().empty());

@@ -64,11 +64,7 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
                             write_midi(QStringLiteral("two.mid"), 2),
                             write_midi(QStringLiteral("three.mid"), 3)};
   const QString bad = path(QStringLiteral("bad.mid"));
-  {
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("MThd this is not a MIDI file");
-  }
+  ASSERT_TRUE(testing::write_file(bad, "MThd this is not a MIDI file"));
   // The window's options against the command line's for the same song.
   const struct {
     const char* name;
