@@ -66,6 +66,11 @@ QString usable_folder(const QString& dir) {
   return QString();
 }
 
+// The song file a MIDI file converts to, as both programs name it: its base name, ".uge".
+QString song_file_for(const QString& midi_path) {
+  return QString::fromStdString(base_name(midi_path.toStdString())) + QStringLiteral(".uge");
+}
+
 }  // namespace
 
 QStringList split_midi_paths(const QString& text) {
@@ -180,8 +185,7 @@ void App::_run() {
   const QString out_dir = _song_dir();
   if (out_dir.isEmpty()) return;
 
-  const QString song_file =
-      QString::fromStdString(base_name(path.toStdString())) + QStringLiteral(".uge");
+  const QString song_file = song_file_for(path);
   const QString uge_path = QDir(out_dir).filePath(song_file);
   _write_song(path, uge_path, *cfg,
               out_dir == paths_.out_dir ? QStringLiteral("output/") + song_file
@@ -200,8 +204,7 @@ void App::_run_several(const QStringList& files) {
   auto* batch = new BatchDialog(
       files,
       [cfg, out_dir, beside, targets](const QString& input) {
-        const QString file =
-            QString::fromStdString(base_name(input.toStdString())) + QStringLiteral(".uge");
+        const QString file = song_file_for(input);
         const std::filesystem::path target = platform::to_path(QDir(out_dir).filePath(file));
         targets->check(platform::to_path(input), target);
         ConversionSettings named = cfg;
@@ -248,9 +251,7 @@ void App::_save_as() {
   if (!cfg) return;
   QString folder = _remembered(SAVE_FOLDER);
   if (folder.isEmpty()) folder = _remembered(LAST_FOLDER);
-  const QString suggested =
-      QDir(folder).filePath(QString::fromStdString(base_name(path.toStdString())) +
-                            QStringLiteral(".uge"));
+  const QString suggested = QDir(folder).filePath(song_file_for(path));
   QString uge_path = save_chooser_(this, QStringLiteral("Save song as"), suggested,
                                    QStringLiteral("hUGETracker songs (*.uge);;All files (*.*)"));
   if (uge_path.isEmpty()) return;
