@@ -87,6 +87,12 @@ void fill_window(QWidget* w, const char* colour) {
   w->setAutoFillBackground(true);
 }
 
+void bring_forward(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 QLabel* plain_label(const QString& text, const char* fg, const char* bg, const QFont& font,
                     QMargins padding) {
   auto* label = new QLabel(text);

@@ -34,6 +34,8 @@ QVBoxLayout* new_column(QWidget* parent, QMargins padding = {});
 void paint(QWidget* w, const char* fg, const char* bg);
 // Fills a window's background with `colour` (a palette value) under its children.
 void fill_window(QWidget* w, const char* colour);
+// Shows a window of the main window's (Parts, Report, expanded preview) in front, with the focus.
+void bring_forward(QWidget* window);
 // A label coloured on its own rather than by the theme (header, footer, About dialog);
 // `padding` is inner spacing, in the label's background.
 QLabel* plain_label(const QString& text, const char* fg, const char* bg, const QFont& font,

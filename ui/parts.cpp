@@ -7,6 +7,7 @@
 #include "conversion/conversion.h"
 #include "ui/app.h"
 #include "ui/arrange_switch.h"
+#include "ui/builders.h"
 #include "ui/parts_dialog.h"
 #include "ui/platform.h"
 
@@ -20,9 +21,7 @@ void App::_parts() {
     connect(parts_dialog_, &PartsDialog::copy_command, this, &App::_copy_command);
     parts_dialog_->setEnabled(v_arrange->isChecked());
   }
-  parts_dialog_->show();
-  parts_dialog_->raise();
-  parts_dialog_->activateWindow();
+  ui::bring_forward(parts_dialog_);
   _refresh_parts();
 }
 

@@ -226,9 +226,7 @@ void App::_show_report() {
     report_dialog_ = new ReportDialog(this);
     _fill_report();
   }
-  report_dialog_->show();
-  report_dialog_->raise();
-  report_dialog_->activateWindow();
+  ui::bring_forward(report_dialog_);
 }
 
 void App::_fill_report() {
@@ -248,9 +246,7 @@ void App::_expand_preview() {
     connect(expanded_, &ExpandedPreview::listen_from, this, &App::_listen_from);
     _fill_expanded();
   }
-  expanded_->show();
-  expanded_->raise();
-  expanded_->activateWindow();
+  ui::bring_forward(expanded_);
 }
 
 void App::_fill_expanded() {
