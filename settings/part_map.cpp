@@ -66,11 +66,11 @@ std::string in_quotes(std::string_view text) {
 // A table's entry by its folded name; else Error listing the names.
 template <typename Table>
 std::string choose(const Table& table, std::string_view value, const std::string& what) {
+  // "25" chooses "25%".
+  const std::string wanted = folded(value);
   for (const auto& entry : table) {
-    if (folded(entry.name) == folded(value) ||
-        folded(std::string(entry.name)) == folded(std::string(value) + "%")) {
-      return std::string(entry.name);
-    }
+    const std::string name = folded(entry.name);
+    if (name == wanted || name == wanted + "%") return std::string(entry.name);
   }
   std::string names;
   for (const auto& entry : table) {
