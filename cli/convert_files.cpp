@@ -40,10 +40,6 @@ fs::path output_for(const Job& job, const std::string& base) {
   return is_folder ? target / fs::u8path(file) : target;
 }
 
-}  // namespace
-
-namespace {
-
 int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& input : job.inputs) {

@@ -59,6 +59,7 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     const char* help;
     std::int64_t ConversionSettings::*field;
     std::string text;
+    CLI::Option* option = nullptr;
   };
   IntOption ints[] = {
       {"--ticks-per-row", "Tracker speed, ticks per row", &ConversionSettings::ticks_per_row, ""},
@@ -74,12 +75,11 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       {"--p1-volume", "Initial volume of Pulse 1", &ConversionSettings::p1_volume, ""},
       {"--p2-volume", "Initial volume of Pulse 2", &ConversionSettings::p2_volume, ""},
   };
-  std::vector<CLI::Option*> given;
   for (IntOption& option : ints) {
     option.text = std::to_string(defaults.*option.field);
-    given.push_back(app.add_option(option.flag, option.text, option.help)
+    option.option = app.add_option(option.flag, option.text, option.help)
                         ->capture_default_str()
-                        ->type_name("INT"));
+                        ->type_name("INT");
   }
 
   const std::string duties = names_of(DUTIES);
@@ -200,17 +200,16 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     // Arranged, the octave options shift from the written pitch; unset, the channels sound it.
     if (job.settings.arrange) {
       const struct {
-        std::size_t option;
-        std::int64_t ConversionSettings::*plain;
+        const IntOption& plain;
         std::int64_t ConversionSettings::*arranged;
       } octaves[] = {
-          {3, &ConversionSettings::p1_octave, &ConversionSettings::arranged_p1_octave},
-          {4, &ConversionSettings::p2_octave, &ConversionSettings::arranged_p2_octave},
-          {5, &ConversionSettings::wave_octave, &ConversionSettings::arranged_wave_octave},
+          {ints[3], &ConversionSettings::arranged_p1_octave},
+          {ints[4], &ConversionSettings::arranged_p2_octave},
+          {ints[5], &ConversionSettings::arranged_wave_octave},
       };
       for (const auto& o : octaves) {
-        if (given[o.option]->count() > 0) job.settings.*o.arranged = job.settings.*o.plain;
-        job.settings.*o.plain = defaults.*o.plain;
+        if (o.plain.option->count() > 0) job.settings.*o.arranged = job.settings.*o.plain.field;
+        job.settings.*o.plain.field = defaults.*o.plain.field;
       }
     }
     try {
@@ -234,7 +233,7 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   // Options the arranged conversion does without: said once, the conversion goes on.
   if (job.settings.arrange && !job.quiet) {
     for (std::size_t i = 0; i < 3; ++i) {
-      if (given[i]->count() > 0) {
+      if (ints[i].option->count() > 0) {
         err << "tessivar-convert: warning: " << ints[i].flag
             << " is ignored by the arranged conversion, which finds its own "
             << (i == 0 ? "speeds" : "voices") << "\n";
