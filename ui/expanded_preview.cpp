@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "midi/parts.h"
 #include "songfile/module.h"
 #include "ui/builders.h"
 #include "ui/piano_roll.h"
@@ -103,9 +103,8 @@ QSize PitchRuler::sizeHint() const {
 }
 
 QString PitchRuler::note_name(int pitch) {
-  static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  const int octave = static_cast<int>(std::floor(pitch / 12.0)) - 1;
-  return QLatin1String(names[((pitch % 12) + 12) % 12]) + QString::number(octave);
+  // The roll's pitches are MIDI note numbers, as the parts list names them.
+  return QString::fromStdString(tessivar::note_name(pitch));
 }
 
 void PitchRuler::paintEvent(QPaintEvent*) {
