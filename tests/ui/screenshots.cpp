@@ -69,18 +69,18 @@ int main(int argc, char** argv) {
     window.findChild<QPushButton*>(QStringLiteral("run"))->setFocus();
     QApplication::processEvents();
     if (!save(&window, out, "main-window-arranged.png")) return 1;
-    window.findChild<QPushButton*>(QStringLiteral("v_parts"))->click();
-    auto* parts = window.findChild<QWidget*>(QStringLiteral("parts_dialog"));
-    if (parts == nullptr || !QTest::qWaitForWindowExposed(parts)) return 1;
-    QApplication::processEvents();
-    if (!save(parts, out, "parts-dialog.png")) return 1;
-    parts->close();
-    window.findChild<QPushButton*>(QStringLiteral("expand"))->click();
-    auto* expanded = window.findChild<QWidget*>(QStringLiteral("expanded_preview"));
-    if (expanded == nullptr || !QTest::qWaitForWindowExposed(expanded)) return 1;
-    QApplication::processEvents();
-    if (!save(expanded, out, "expanded-preview.png")) return 1;
-    expanded->close();
+    // A window the main window opens with `button`, saved as `file` and closed.
+    const auto save_opened = [&](const char* button, const char* name, const char* file) {
+      window.findChild<QPushButton*>(QLatin1String(button))->click();
+      auto* opened = window.findChild<QWidget*>(QLatin1String(name));
+      if (opened == nullptr || !QTest::qWaitForWindowExposed(opened)) return false;
+      QApplication::processEvents();
+      if (!save(opened, out, file)) return false;
+      opened->close();
+      return true;
+    };
+    if (!save_opened("v_parts", "parts_dialog", "parts-dialog.png")) return 1;
+    if (!save_opened("expand", "expanded_preview", "expanded-preview.png")) return 1;
 
     // Several files: the same one twice, so that the summary shows a song and a refusal.
     QSignalSpy several(&window, &tessivar::App::several_done);
