@@ -10,12 +10,6 @@ namespace tessivar {
 
 namespace {
 
-constexpr std::size_t KEYS = (PerformedNote::MAX_TRACK + 1) * 16;
-
-std::size_t key_of(int track, int channel) {
-  return static_cast<std::size_t>(track) * 16 + static_cast<std::size_t>(channel);
-}
-
 // The program a channel plays at `tick`: the last change at or before it (the changes come
 // sorted by tick); General MIDI's piano when there is none.
 int program_at(const std::vector<ProgramChange>& programs, int channel, std::int64_t tick) {
@@ -41,7 +35,7 @@ std::string part_title(const Part& part) {
 
 PartIndex::PartIndex(const std::vector<Part>& parts) : index_(KEYS, 0) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    index_[key_of(parts[i].track, parts[i].channel)] = static_cast<std::uint16_t>(i);
+    index_[key(parts[i].track, parts[i].channel)] = static_cast<std::uint16_t>(i);
   }
 }
 
@@ -53,18 +47,17 @@ std::vector<Part> find_parts(const Performance& performance, bool overlaps) {
     int high = 0;
     std::size_t first = 0;
   };
-  std::vector<Seen> seen(KEYS);
+  std::vector<Seen> seen(PartIndex::KEYS);
   const auto& notes = performance.notes;
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const PerformedNote& n = notes[i];
-    Seen& s = seen[key_of(static_cast<int>(n.track), static_cast<int>(n.channel))];
+    Seen& s = seen[PartIndex::key(n.track, n.channel)];
     if (s.notes++ == 0) s.first = i;
     s.low = std::min(s.low, static_cast<int>(n.pitch));
     s.high = std::max(s.high, static_cast<int>(n.pitch));
   }
   std::vector<Part> parts;
-  std::vector<std::int32_t> slot(KEYS, -1);
-  for (std::size_t k = 0; k < KEYS; ++k) {
+  for (std::size_t k = 0; k < PartIndex::KEYS; ++k) {
     const Seen& s = seen[k];
     if (s.notes == 0) continue;
     Part part;
@@ -80,7 +73,6 @@ std::vector<Part> find_parts(const Performance& performance, bool overlaps) {
     part.notes = s.notes;
     part.low = s.low;
     part.high = s.high;
-    slot[k] = static_cast<std::int32_t>(parts.size());
     parts.push_back(std::move(part));
   }
   if (!overlaps) return parts;
@@ -88,9 +80,9 @@ std::vector<Part> find_parts(const Performance& performance, bool overlaps) {
   // Notes come by start: ends still sounding are kept per part in a min-heap.
   using Ends = std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>>;
   std::vector<Ends> sounding(parts.size());
+  const PartIndex index(parts);
   for (const PerformedNote& n : notes) {
-    const auto i = static_cast<std::size_t>(
-        slot[key_of(static_cast<int>(n.track), static_cast<int>(n.channel))]);
+    const std::size_t i = index.of(n);
     Ends& ends = sounding[i];
     while (!ends.empty() && ends.top() <= n.start_tick) ends.pop();
     ends.push(n.end_tick);

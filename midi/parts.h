@@ -36,11 +36,14 @@ std::string part_title(const Part& part);
 // Which part each note of a performance belongs to.
 class PartIndex {
  public:
-  explicit PartIndex(const std::vector<Part>& parts);
-  std::size_t of(const PerformedNote& note) const {
-    return index_[static_cast<std::size_t>(note.track) * 16 +
-                  static_cast<std::size_t>(note.channel)];
+  // One key per track and MIDI channel: what a part is.
+  static constexpr std::size_t KEYS = (PerformedNote::MAX_TRACK + 1) * 16;
+  static std::size_t key(std::int64_t track, std::int64_t channel) {
+    return static_cast<std::size_t>(track) * 16 + static_cast<std::size_t>(channel);
   }
+
+  explicit PartIndex(const std::vector<Part>& parts);
+  std::size_t of(const PerformedNote& note) const { return index_[key(note.track, note.channel)]; }
 
  private:
   std::vector<std::uint16_t> index_;
