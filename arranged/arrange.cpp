@@ -25,8 +25,9 @@ namespace tessivar {
 namespace {
 
 // The song: the texts and wave from the settings, the stages' instruments, clock and patterns.
-songfile::Module song_module(const ConversionSettings& cfg, const Instruments& instruments, const RowTiming& timing,
-                             const Cells& cells, PatternsAndOrders patterns) {
+songfile::Module song_module(const ConversionSettings& cfg, const Instruments& instruments,
+                             const RowTiming& timing, const Cells& cells,
+                             PatternsAndOrders patterns) {
   songfile::Module module;
   module.name = cfg.song_name;
   module.artist = cfg.artist;
@@ -60,7 +61,8 @@ Arrangement arrange_with(const Performance& performance, const ConversionSetting
                      cfg.gbstudio, choice.rows_per_beat);
   const Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
   std::vector<float> loudness = note_loudness(heard, cfg.normalise);
-  if (choice.loudness_steps > 0) loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
+  if (choice.loudness_steps > 0)
+    loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
   const DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
   const Instruments instruments = choose_instruments(parts, voices, drums, loudness, sound);
   Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);
@@ -144,17 +146,17 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
     best->report.fit = fit_trades(asked, first.report, best_choice, best->report);
     return std::move(*best);
   }
-  std::vector<std::string> trades = fit_trades(asked, first.report, smallest_choice,
-                                               smallest ? smallest->report : first.report);
+  std::vector<std::string> trades =
+      fit_trades(asked, first.report, smallest_choice, smallest ? smallest->report : first.report);
   Arrangement song = smallest ? std::move(*smallest) : std::move(first);
   ConversionReport& report = song.report;
   report.fit = std::move(trades);
   const songfile::ExportSize size = songfile::export_size(song.module);
   const std::int64_t bars = bars_that_fit(performance, cfg, smallest_choice, report.bars);
   report.fit.push_back("even so the song takes " + std::to_string(size.bytes) + " bytes in " +
-                       std::to_string(size.orders) + " orders; its first " +
-                       std::to_string(bars) + " of " + std::to_string(report.bars) +
-                       " bars fit one bank: --until " + std::to_string(bars) + " ends it there");
+                       std::to_string(size.orders) + " orders; its first " + std::to_string(bars) +
+                       " of " + std::to_string(report.bars) + " bars fit one bank: --until " +
+                       std::to_string(bars) + " ends it there");
   return song;
 }
 

@@ -34,28 +34,17 @@ constexpr std::array<Shape, DRUM_SHAPE_COUNT> SHAPES = {{
 
 // The noise note n sets the polynomial counter from 63 - n: low notes rumble, high ones hiss.
 constexpr std::array<Piece, DRUM_COUNT> KIT = {{
-    {"Kick", 9, 18, DrumShape::kick},
-    {"Snare", 8, 44, DrumShape::snare},
-    {"Clap", 7, 48, DrumShape::snare},
-    {"Rim", 3, 53, DrumShape::tick},
-    {"Closed hi-hat", 2, 61, DrumShape::tick},
-    {"Pedal hi-hat", 2, 59, DrumShape::tick},
-    {"Open hi-hat", 3, 58, DrumShape::open},
-    {"Low tom", 5, 26, DrumShape::tom},
-    {"Mid tom", 5, 31, DrumShape::tom},
-    {"High tom", 5, 36, DrumShape::tom},
-    {"Crash", 6, 52, DrumShape::cymbal},
-    {"Splash", 6, 55, DrumShape::cymbal},
-    {"China", 6, 50, DrumShape::cymbal},
-    {"Ride", 1, 56, DrumShape::ride},
-    {"Tambourine", 3, 62, DrumShape::open},
-    {"Cowbell", 3, 42, DrumShape::tuned},
-    {"Shaker", 1, 63, DrumShape::tick},
-    {"Claves", 3, 57, DrumShape::bright},
-    {"Conga", 4, 40, DrumShape::tuned},
-    {"Bongo", 4, 46, DrumShape::tuned},
-    {"Timbale", 4, 34, DrumShape::tuned},
-    {"Triangle", 3, 60, DrumShape::bright},
+    {"Kick", 9, 18, DrumShape::kick},          {"Snare", 8, 44, DrumShape::snare},
+    {"Clap", 7, 48, DrumShape::snare},         {"Rim", 3, 53, DrumShape::tick},
+    {"Closed hi-hat", 2, 61, DrumShape::tick}, {"Pedal hi-hat", 2, 59, DrumShape::tick},
+    {"Open hi-hat", 3, 58, DrumShape::open},   {"Low tom", 5, 26, DrumShape::tom},
+    {"Mid tom", 5, 31, DrumShape::tom},        {"High tom", 5, 36, DrumShape::tom},
+    {"Crash", 6, 52, DrumShape::cymbal},       {"Splash", 6, 55, DrumShape::cymbal},
+    {"China", 6, 50, DrumShape::cymbal},       {"Ride", 1, 56, DrumShape::ride},
+    {"Tambourine", 3, 62, DrumShape::open},    {"Cowbell", 3, 42, DrumShape::tuned},
+    {"Shaker", 1, 63, DrumShape::tick},        {"Claves", 3, 57, DrumShape::bright},
+    {"Conga", 4, 40, DrumShape::tuned},        {"Bongo", 4, 46, DrumShape::tuned},
+    {"Timbale", 4, 34, DrumShape::tuned},      {"Triangle", 3, 60, DrumShape::bright},
 }};
 
 const Piece& piece(Drum drum) {
@@ -64,18 +53,29 @@ const Piece& piece(Drum drum) {
 
 // General MIDI keys 35 to 81.
 constexpr Drum GM[] = {
-    Drum::kick,       Drum::kick,      Drum::rim,      Drum::snare,     // 35-38
-    Drum::clap,       Drum::snare,     Drum::low_tom,  Drum::closed_hat,  // 39-42
-    Drum::low_tom,    Drum::pedal_hat, Drum::mid_tom,  Drum::open_hat,  // 43-46
-    Drum::mid_tom,    Drum::high_tom,  Drum::crash,    Drum::high_tom,  // 47-50
-    Drum::ride,       Drum::china,     Drum::ride,     Drum::tambourine,  // 51-54
-    Drum::splash,     Drum::cowbell,   Drum::crash,    Drum::shaker,    // 55-58 (58 vibraslap)
-    Drum::ride,       Drum::bongo,     Drum::bongo,    Drum::conga,     // 59-62
-    Drum::conga,      Drum::conga,     Drum::timbale,  Drum::timbale,   // 63-66
-    Drum::triangle,   Drum::triangle,  Drum::shaker,   Drum::shaker,    // 67-70 (agogo, cabasa, maracas)
-    Drum::triangle,   Drum::triangle,  Drum::shaker,   Drum::shaker,    // 71-74 (whistles, guiro)
-    Drum::claves,     Drum::claves,    Drum::claves,   Drum::conga,     // 75-78 (wood blocks, cuica)
-    Drum::conga,      Drum::triangle,  Drum::triangle,                  // 79-81
+    Drum::kick,       Drum::kick,      Drum::rim,
+    Drum::snare,  // 35-38
+    Drum::clap,       Drum::snare,     Drum::low_tom,
+    Drum::closed_hat,  // 39-42
+    Drum::low_tom,    Drum::pedal_hat, Drum::mid_tom,
+    Drum::open_hat,  // 43-46
+    Drum::mid_tom,    Drum::high_tom,  Drum::crash,
+    Drum::high_tom,  // 47-50
+    Drum::ride,       Drum::china,     Drum::ride,
+    Drum::tambourine,  // 51-54
+    Drum::splash,     Drum::cowbell,   Drum::crash,
+    Drum::shaker,  // 55-58 (58 vibraslap)
+    Drum::ride,       Drum::bongo,     Drum::bongo,
+    Drum::conga,  // 59-62
+    Drum::conga,      Drum::conga,     Drum::timbale,
+    Drum::timbale,  // 63-66
+    Drum::triangle,   Drum::triangle,  Drum::shaker,
+    Drum::shaker,  // 67-70 (agogo, cabasa, maracas)
+    Drum::triangle,   Drum::triangle,  Drum::shaker,
+    Drum::shaker,  // 71-74 (whistles, guiro)
+    Drum::claves,     Drum::claves,    Drum::claves,
+    Drum::conga,                                        // 75-78 (wood blocks, cuica)
+    Drum::conga,      Drum::triangle,  Drum::triangle,  // 79-81
 };
 
 }  // namespace
@@ -122,8 +122,8 @@ DrumHits place_drums(const Performance& performance, const std::vector<std::uint
     const PerformedNote& n = performance.notes[i];
     const double start = performance.seconds(n.start_tick);
     const RowTiming::Place place = timing.place(start, hits.empty() ? 0 : hits.back().row);
-    DrumHit hit{place.row, place.delay, drum_for(static_cast<int>(n.pitch)), loudness[i] < 0.5f,
-                start, i};
+    DrumHit hit{place.row,          place.delay, drum_for(static_cast<int>(n.pitch)),
+                loudness[i] < 0.5f, start,       i};
     if (!hits.empty() && hits.back().row == hit.row) {
       ++result.dropped;
       if (drum_priority(hit.drum) > drum_priority(hits.back().drum)) hits.back() = hit;

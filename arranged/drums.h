@@ -45,7 +45,18 @@ enum class Drum : std::uint8_t {
 inline constexpr std::size_t DRUM_COUNT = static_cast<std::size_t>(Drum::count);
 
 // The sound shapes the pieces share: one noise instrument each (and a soft one when room).
-enum class DrumShape : std::uint8_t { kick, snare, tick, open, cymbal, ride, tom, tuned, bright, count };
+enum class DrumShape : std::uint8_t {
+  kick,
+  snare,
+  tick,
+  open,
+  cymbal,
+  ride,
+  tom,
+  tuned,
+  bright,
+  count
+};
 
 inline constexpr std::size_t DRUM_SHAPE_COUNT = static_cast<std::size_t>(DrumShape::count);
 
@@ -69,8 +80,8 @@ struct DrumHit {
   std::size_t row = 0;
   std::int64_t delay = 0;  // ticks into the row
   Drum drum = Drum::kick;
-  bool soft = false;  // loudness below a half: the kit piece's soft instrument
-  double time = 0;    // the hit's time in the file, in seconds
+  bool soft = false;       // loudness below a half: the kit piece's soft instrument
+  double time = 0;         // the hit's time in the file, in seconds
   std::uint32_t note = 0;  // index into Performance::notes
 };
 

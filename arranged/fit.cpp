@@ -93,7 +93,8 @@ std::int64_t onsets_on_time(const ConversionReport& report) {
   return on_time;
 }
 
-std::vector<std::string> fit_trades(const ArrangeChoice& asked, const ConversionReport& asked_report,
+std::vector<std::string> fit_trades(const ArrangeChoice& asked,
+                                    const ConversionReport& asked_report,
                                     const ArrangeChoice& chosen,
                                     const ConversionReport& chosen_report) {
   std::int64_t kept[2] = {};
@@ -104,8 +105,8 @@ std::vector<std::string> fit_trades(const ArrangeChoice& asked, const Conversion
     kept[1] += chosen_report.channels[c].kept;
     moved[1] += chosen_report.channels[c].moved;
   }
-  std::string onsets = std::to_string(std::max<std::int64_t>(0, moved[1] - moved[0])) +
-                       " onsets moved";
+  std::string onsets =
+      std::to_string(std::max<std::int64_t>(0, moved[1] - moved[0])) + " onsets moved";
   if (kept[1] < kept[0]) onsets += ", " + std::to_string(kept[0] - kept[1]) + " dropped";
   std::vector<std::string> trades;
   const int grid = asked_report.rows_per_beat;

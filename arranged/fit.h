@@ -20,7 +20,7 @@ enum class TempoMode { exact, timer, steady };
 
 // What one pass of the arranged conversion is given beside the settings.
 struct ArrangeChoice {
-  int rows_per_beat = 0;   // 0: chosen from the file
+  int rows_per_beat = 0;  // 0: chosen from the file
   TempoMode tempo = TempoMode::exact;
   int loudness_steps = 0;  // 0: every loudness the file has; else that many steps
 };
@@ -48,7 +48,8 @@ std::int64_t onsets_on_time(const ConversionReport& report);
 // What `chosen` traded against `asked`, each with the report of its song, for the report: e.g.
 // "8 rows per beat → 4: 31 onsets moved, 2 dropped", "exact tempo → steady tempo: +1.20% tempo
 // error", "loudness in 3 steps". The onsets are counted on the first line.
-std::vector<std::string> fit_trades(const ArrangeChoice& asked, const ConversionReport& asked_report,
+std::vector<std::string> fit_trades(const ArrangeChoice& asked,
+                                    const ConversionReport& asked_report,
                                     const ArrangeChoice& chosen,
                                     const ConversionReport& chosen_report);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <string>
 
 #include "base/error.h"
@@ -66,7 +65,8 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
   const PartIndex index(parts.list);
   const auto& notes = performance.notes;
   parts.part_of.reserve(notes.size());
-  for (const PerformedNote& n : notes) parts.part_of.push_back(static_cast<std::uint16_t>(index.of(n)));
+  for (const PerformedNote& n : notes)
+    parts.part_of.push_back(static_cast<std::uint16_t>(index.of(n)));
 
   // Per part: a pitched channel of its own, automatic, or neither (the kit, or off).
   constexpr std::int8_t NONE = 3;

@@ -60,9 +60,7 @@ struct SoundingNotes {
   std::int64_t pedal_holds = 0;   // notes held past their release
   std::int64_t bends_struck = 0;  // notes struck under a bend of half a semitone or more
 
-  const Performance& of(const Performance& original) const {
-    return changed ? *changed : original;
-  }
+  const Performance& of(const Performance& original) const { return changed ? *changed : original; }
 };
 
 SoundingNotes sounding_notes(const Performance& performance, const BendMap& bends);

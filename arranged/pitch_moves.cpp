@@ -57,8 +57,9 @@ class Wheel {
 
 PitchMoves write_pitch_moves(Columns& columns,
                              const std::array<std::vector<VoiceNote>, PITCHED_CHANNELS>& voices,
-                             const Performance& performance, const std::vector<PerformedNote>& notes,
-                             const RowTiming& timing, const BendMap& bends,
+                             const Performance& performance,
+                             const std::vector<PerformedNote>& notes, const RowTiming& timing,
+                             const BendMap& bends,
                              const std::array<std::int64_t, PITCHED_CHANNELS>& shifts) {
   PitchMoves moves;
   const Wheel wheel(performance.controls);
@@ -93,7 +94,8 @@ PitchMoves write_pitch_moves(Columns& columns,
             move_without_trigger(cell, c, target);
             if (glide) {
               const double distance = std::abs(period_of(target) - period_of(code));
-              const double ticks = static_cast<double>(std::max<std::int64_t>(1, timing.speed(r) - 1));
+              const double ticks =
+                  static_cast<double>(std::max<std::int64_t>(1, timing.speed(r) - 1));
               cell.effect = Effect::tone_porta;
               cell.param =
                   static_cast<std::uint8_t>(std::clamp(std::ceil(distance / ticks), 1.0, 255.0));

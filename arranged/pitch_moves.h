@@ -30,8 +30,9 @@ struct PitchMoves {
 // same order; `shifts` each pitched channel's note-code shift.
 PitchMoves write_pitch_moves(Columns& columns,
                              const std::array<std::vector<VoiceNote>, PITCHED_CHANNELS>& voices,
-                             const Performance& performance, const std::vector<PerformedNote>& notes,
-                             const RowTiming& timing, const BendMap& bends,
+                             const Performance& performance,
+                             const std::vector<PerformedNote>& notes, const RowTiming& timing,
+                             const BendMap& bends,
                              const std::array<std::int64_t, PITCHED_CHANNELS>& shifts);
 
 }  // namespace tessivar

@@ -199,8 +199,8 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
 SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
                         bool gbstudio, int rows_per_beat) {
   SongRows result;
-  const int rpb = rows_per_beat > 0 ? rows_per_beat
-                                    : choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
+  const int rpb =
+      rows_per_beat > 0 ? rows_per_beat : choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
   result.rows = rows_for(performance, rpb, MAX_ROWS);
   const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
   DriverClock clock;

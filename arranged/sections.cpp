@@ -86,8 +86,7 @@ std::size_t section_end(const std::vector<std::size_t>& starts, std::size_t k, s
 }
 
 // Bytes the export needs for these sections' patterns and order entries.
-std::size_t cost(const Encoded& encoded, const std::vector<std::size_t>& starts,
-                 std::size_t rows) {
+std::size_t cost(const Encoded& encoded, const std::vector<std::size_t>& starts, std::size_t rows) {
   std::unordered_set<SectionKey, SectionKeyHash> seen;
   seen.reserve(starts.size() * songfile::CHANNEL_COUNT);
   for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -137,8 +136,8 @@ std::vector<std::size_t> whole_pattern_starts(std::size_t rows, std::size_t loop
 std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t ticks_per_beat,
                                   int rows_per_beat, std::size_t rows) {
   std::vector<std::size_t> bars;
-  const double rows_per_tick =
-      static_cast<double>(rows_per_beat) / static_cast<double>(std::max<std::int64_t>(1, ticks_per_beat));
+  const double rows_per_tick = static_cast<double>(rows_per_beat) /
+                               static_cast<double>(std::max<std::int64_t>(1, ticks_per_beat));
   const auto row_of = [&](double tick) {
     return static_cast<std::size_t>(std::llround(tick * rows_per_tick));
   };
@@ -240,9 +239,7 @@ Sections store_sections(Columns& columns, const SongShape& shape) {
     const std::size_t end = section_end(starts, k, rows);
     const bool last = k + 1 == sections;
     Cell* slot = nullptr;
-    const auto take_slot = [&] {
-      slot = &columns[free_slot(columns, end - 1)][end - 1];
-    };
+    const auto take_slot = [&] { slot = &columns[free_slot(columns, end - 1)][end - 1]; };
     if (last && !shape.once) {
       if (result.loop_order == 0 && end - starts[k] == ROWS) continue;
       take_slot();
@@ -291,9 +288,8 @@ Sections store_sections(Columns& columns, const SongShape& shape) {
   return result;
 }
 
-BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed,
-                          const Performance& performance, int rows_per_beat,
-                          const ConversionSettings& cfg) {
+BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Performance& performance,
+                          int rows_per_beat, const ConversionSettings& cfg) {
   BarLayout layout;
   const int rpb = rows_per_beat;
   const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());

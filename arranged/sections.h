@@ -43,9 +43,10 @@ std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t
 // The sections of bars_per_section bars, shorter where the bars change length or the loop starts.
 std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section);
 
-// The columns (shape.rows rows each) as patterns and order lists, with the sections that store the song in the fewest bytes (then the fewest orders), and the pattern
-// breaks and jumps the driver needs. A break or jump takes a row's free effect slot, or the
-// least harmful effect's (a note delay, a cut, an arpeggio).
+// The columns (shape.rows rows each) as patterns and order lists, with the sections that store the
+// song in the fewest bytes (then the fewest orders), and the pattern breaks and jumps the driver
+// needs. A break or jump takes a row's free effect slot, or the least harmful effect's (a note
+// delay, a cut, an arpeggio).
 Sections store_sections(Columns& columns, const SongShape& shape);
 
 // The arranged conversion's pattern stage: the song's rows laid out on the file's bar lines. It
@@ -59,8 +60,7 @@ struct BarLayout {
   std::string loop;                // where the end goes, for the report
   std::int64_t speed_changes = 0;  // Fxx added where the loop starts
 };
-BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed,
-                          const Performance& performance, int rows_per_beat,
-                          const ConversionSettings& cfg);
+BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Performance& performance,
+                          int rows_per_beat, const ConversionSettings& cfg);
 
 }  // namespace tessivar

@@ -222,7 +222,8 @@ class VoiceAssigner {
     for (std::size_t i = 0; i < row_.size(); ++i) {
       const auto c = static_cast<std::size_t>(order[i]);
       VoiceNote& v = voices_.channels[c].back();
-      const int highest_step = songfile::LAST_NOTE - songfile::midi_to_uge(row_[i].pitch, shifts_[c]);
+      const int highest_step =
+          songfile::LAST_NOTE - songfile::midi_to_uge(row_[i].pitch, shifts_[c]);
       int steps[2] = {0, 0};
       int n = 0;
       std::int64_t until = v.off;

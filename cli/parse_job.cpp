@@ -106,7 +106,8 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
           ->check(CLI::IsMember({"exact", "steady", "timer"}))
           ->type_name("MODE")
           ->needs(arrange);
-  app.add_flag("--timer-tempo", job.settings.timer_tempo, "With --arrange: the same as --tempo timer")
+  app.add_flag("--timer-tempo", job.settings.timer_tempo,
+               "With --arrange: the same as --tempo timer")
       ->needs(arrange)
       ->excludes(tempo_option);
   std::string engine;
@@ -217,7 +218,8 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     } catch (const Error& e) {
       throw Error(std::string("--map: ") + e.what());
     }
-    if (!job.settings.arrange) check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
+    if (!job.settings.arrange)
+      check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
     duty_code(job.settings.p1_duty);
     duty_code(job.settings.p2_duty);
     wave_shape(job.settings.waveform);

@@ -49,8 +49,8 @@ std::string automatic_channels(const FilePart& part) {
   });
   std::string text;
   for (const std::size_t c : order) {
-    text += (text.empty() ? "" : "+") +
-            std::string(part_channel_name(static_cast<PartChannel>(c + 1)));
+    text +=
+        (text.empty() ? "" : "+") + std::string(part_channel_name(static_cast<PartChannel>(c + 1)));
   }
   return text.empty() ? "off" : text;
 }
@@ -81,9 +81,8 @@ void print_part_json(const std::string& file, const std::vector<FilePart>& parts
     const FilePart& p = parts[i];
     out << (i > 0 ? ", " : "") << "{\"number\": " << p.number << ", \"track\": " << p.track + 1
         << ", \"name\": " << json_string(p.name) << ", \"channel\": " << p.channel + 1
-        << ", \"program\": " << p.program
-        << ", \"program_name\": " << json_string(p.program_name) << ", \"notes\": " << p.notes
-        << ", \"low\": " << p.low << ", \"high\": " << p.high
+        << ", \"program\": " << p.program << ", \"program_name\": " << json_string(p.program_name)
+        << ", \"notes\": " << p.notes << ", \"low\": " << p.low << ", \"high\": " << p.high
         << ", \"most_at_once\": " << p.most_at_once
         << ", \"auto_channel\": " << json_string(std::string(part_channel_name(p.automatic)))
         << ", \"auto_notes\": {";

@@ -36,8 +36,8 @@ void complete_report(const Performance& performance, Conversion& conversion) {
         c == LOOP_END_CONTROLLER) {
       continue;
     }
-    (c == PAN ? report.pan_changes : report.other_controls) += performance.controller_changes[
-        static_cast<std::size_t>(c)];
+    (c == PAN ? report.pan_changes : report.other_controls) +=
+        performance.controller_changes[static_cast<std::size_t>(c)];
   }
 }
 

@@ -70,7 +70,8 @@ struct FilePart : Part {
 // left out) gives each. Throws Error as convert_midi does.
 std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,
                                  const ConversionSettings& cfg = {});
-std::vector<FilePart> file_parts(const Performance& performance, const ConversionSettings& cfg = {});
+std::vector<FilePart> file_parts(const Performance& performance,
+                                 const ConversionSettings& cfg = {});
 
 // The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
 // the file's performance: what build_song keeps and drops.

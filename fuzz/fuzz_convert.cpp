@@ -76,7 +76,8 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
   // A map that sends the first parts to a pulse with its own duty, the wave an octave down with
   // its own shape, and the drum kit; the parts may or may not exist in the file.
   if ((options & 64) != 0) {
-    cfg.part_map = tessivar::parse_part_map("1=pulse1:duty=25%,2=wave:shape=triangle:octave=-1,3=noise");
+    cfg.part_map =
+        tessivar::parse_part_map("1=pulse1:duty=25%,2=wave:shape=triangle:octave=-1,3=noise");
   }
   if ((options & 128) != 0) cfg.loop_start_bar = 2;
   if (cfg.once) cfg.loop_start_bar = 0;

@@ -16,17 +16,24 @@ struct RangeState {
 
   void apply(const ControlChange& c) {
     switch (c.controller) {
-      case 101: rpn_msb = c.value; break;
-      case 100: rpn_lsb = c.value; break;
+      case 101:
+        rpn_msb = c.value;
+        break;
+      case 100:
+        rpn_lsb = c.value;
+        break;
       case 99:  // a non-registered parameter takes data entry away from the registered ones
-      case 98: rpn_msb = rpn_lsb = 127; break;
+      case 98:
+        rpn_msb = rpn_lsb = 127;
+        break;
       case 6:
         if (rpn_msb == 0 && rpn_lsb == 0) range = c.value + (range - static_cast<int>(range));
         break;
       case 38:
         if (rpn_msb == 0 && rpn_lsb == 0) range = static_cast<int>(range) + c.value / 100.0;
         break;
-      default: break;
+      default:
+        break;
     }
   }
 };

@@ -13,11 +13,11 @@
 namespace tessivar {
 
 struct Part {
-  int number = 0;    // 1-based
-  int track = 0;     // 0-based, as PerformedNote::track
-  int channel = 0;   // MIDI channel 0..15
-  std::string name;  // the track's name (may be empty)
-  int program = 0;   // the General MIDI program at its first note; -1 on the drum channel
+  int number = 0;            // 1-based
+  int track = 0;             // 0-based, as PerformedNote::track
+  int channel = 0;           // MIDI channel 0..15
+  std::string name;          // the track's name (may be empty)
+  int program = 0;           // the General MIDI program at its first note; -1 on the drum channel
   std::string program_name;  // "Flute", or "Drums" for the drum channel
   std::int64_t notes = 0;
   int low = 127;

@@ -66,8 +66,8 @@ std::int64_t hold_pedal_notes(std::vector<PerformedNote>& notes,
     std::vector<std::size_t> last(16 * 128, notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {
       const PerformedNote& n = notes[i];
-      std::size_t& slot = last[static_cast<std::size_t>(n.channel) * 128 +
-                               static_cast<std::size_t>(n.pitch)];
+      std::size_t& slot =
+          last[static_cast<std::size_t>(n.channel) * 128 + static_cast<std::size_t>(n.pitch)];
       if (slot < notes.size()) next_strike[slot] = n.start_tick;
       slot = i;
     }

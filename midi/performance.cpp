@@ -88,8 +88,8 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
           result.programs.push_back({now, event.channel, event.note});
           break;
         case MidiEventKind::pitch_bend:
-          result.bends.push_back({now, event.channel,
-                                  static_cast<std::uint16_t>(event.velocity << 7 | event.note)});
+          result.bends.push_back(
+              {now, event.channel, static_cast<std::uint16_t>(event.velocity << 7 | event.note)});
           break;
         case MidiEventKind::note_on:
         case MidiEventKind::note_off: {
@@ -196,7 +196,16 @@ std::vector<TimedNote> timed_notes(const Performance& performance) {
 
 bool is_kept_controller(int controller) {
   switch (controller) {
-    case 1: case 6: case 7: case 11: case 38: case 64: case 66: case 98: case 99: case 100:
+    case 1:
+    case 6:
+    case 7:
+    case 11:
+    case 38:
+    case 64:
+    case 66:
+    case 98:
+    case 99:
+    case 100:
     case 101:
       return true;
     default:

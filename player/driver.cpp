@@ -138,7 +138,7 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
       // The period moves by xx each tick, in 16 bits: nothing stops it at the ends.
       set_period(apu, c,
                  static_cast<std::uint16_t>(x.effect == Effect::porta_up ? period_[c] + p
-                                                                        : period_[c] - p),
+                                                                         : period_[c] - p),
                  0);
       break;
     case Effect::tone_porta: {

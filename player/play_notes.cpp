@@ -47,8 +47,9 @@ Performance perform(const songfile::Module& module) {
       if (audible && !s.on) {
         s.on = true;
         s.starts = apu.starts(c);
-        s.note = PlayedNote{static_cast<int>(c),  now,           now,           driver.note(c),
-                            driver.instrument(c), apu.level(c),  driver.period(c), !went_on};
+        s.note = PlayedNote{
+            static_cast<int>(c), now,     now, driver.note(c), driver.instrument(c), apu.level(c),
+            driver.period(c),    !went_on};
       }
     }
   }

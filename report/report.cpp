@@ -63,8 +63,8 @@ std::string report_text(const ConversionReport& r) {
   text += "  drums: " + count(r.drum_hits) + " hits in the file";
   for (const auto& [name, hits] : r.drums) text += ", " + name + " " + count(hits);
   text += "\n  bends: " + count(r.bends_struck) + " notes struck bent, " + count(r.bend_moves) +
-          " moves during notes, " + count(r.bends_dropped) + " dropped; " +
-          count(r.vibrato_rows) + " rows of vibrato\n";
+          " moves during notes, " + count(r.bends_dropped) + " dropped; " + count(r.vibrato_rows) +
+          " rows of vibrato\n";
   text += "  pedal: " + count(r.pedal_holds) + " notes held past their release\n";
   text += "  programs:";
   if (r.programs.empty()) text += " none";
@@ -72,7 +72,7 @@ std::string report_text(const ConversionReport& r) {
     text += (i == 0 ? " " : ", ") + count(r.programs[i] + 1);  // as General MIDI numbers them
   }
   text += r.mapped ? " (parts mapped to a pitched channel play their program's sound)\n"
-                  : " (every part plays the pulse and wave sounds)\n";
+                   : " (every part plays the pulse and wave sounds)\n";
   for (const PartReport& part : r.parts) {
     text += "  part " + count(part.number) + " " + part.title + " (" + part.choice +
             "): " + count(part.notes) + " notes, " + count(part.notes - part.dropped()) + " kept";

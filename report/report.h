@@ -25,10 +25,10 @@ struct ChannelReport {
 
 // What became of one part of the file (a track on one MIDI channel) in the arranged conversion.
 struct PartReport {
-  int number = 0;           // from 1
-  std::string title;        // the track's name, or "Track 3"
-  std::string choice;       // where the map sent it: "auto", "pulse1", ..., "off"
-  std::int64_t notes = 0;   // its notes in the file
+  int number = 0;          // from 1
+  std::string title;       // the track's name, or "Track 3"
+  std::string choice;      // where the map sent it: "auto", "pulse1", ..., "off"
+  std::int64_t notes = 0;  // its notes in the file
   std::array<std::int64_t, songfile::CHANNEL_COUNT> kept{};  // of those, played on each channel
 
   std::int64_t dropped() const {
@@ -57,8 +57,8 @@ struct ConversionReport {
   bool timer_tempo = false;
   std::int64_t timer_divider = 0;
   double clock_hz = 0;
-  std::size_t patterns = 0;                                 // stored patterns
-  std::size_t orders = 0;                                   // order list length
+  std::size_t patterns = 0;   // stored patterns
+  std::size_t orders = 0;     // order list length
   songfile::ExportSize size;  // as the tracker's export stores the song for a game
   // Where the song's end goes: "loops to bar 5 (order 3)", "plays once, then silence"; empty for
   // the plain conversion, which the driver plays from the start again.
@@ -68,18 +68,18 @@ struct ConversionReport {
   // did not fit, how many bars do.
   std::vector<std::string> fit;
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
-  std::vector<PartReport> parts;  // arranged: per part, in number order
-  bool mapped = false;            // arranged: some part is not automatic
+  std::vector<PartReport> parts;                            // arranged: per part, in number order
+  bool mapped = false;                                      // arranged: some part is not automatic
   // Pitch bends: notes struck under a bend at the bent pitch, moves written during notes (3xx or a
   // new pitch without a trigger), and bends left out: a move whose row was taken, or, in the plain
   // conversion, every bend change of a pitched channel.
   std::int64_t bends_struck = 0;
   std::int64_t bend_moves = 0;
   std::int64_t bends_dropped = 0;
-  std::int64_t vibrato_rows = 0;  // rows given a 4xy while the modulation wheel is up
-  std::int64_t pedal_holds = 0;   // notes the sustain or sostenuto pedal held past their release
-  std::vector<int> programs;      // programs met (0..127), in order of first use
-  std::int64_t pan_changes = 0;   // controller changes no conversion uses: pan (10) ...
+  std::int64_t vibrato_rows = 0;    // rows given a 4xy while the modulation wheel is up
+  std::int64_t pedal_holds = 0;     // notes the sustain or sostenuto pedal held past their release
+  std::vector<int> programs;        // programs met (0..127), in order of first use
+  std::int64_t pan_changes = 0;     // controller changes no conversion uses: pan (10) ...
   std::int64_t other_controls = 0;  // ... and the rest (reverb, chorus and the like)
 };
 

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev make
+  cmake ninja-build g++ clang libclang-rt-dev make clang-format clang-tidy
   qt6-base-dev qt6-multimedia-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-open-sans

@@ -19,9 +19,9 @@ inline constexpr std::size_t MAX_PLAYED_ORDERS = 127;
 inline constexpr std::size_t EXPORTED_PATTERN_BYTES = 3 * ROWS_PER_PATTERN;  // 192
 
 struct ExportSize {
-  std::size_t bytes = 0;     // the song data in ROM
-  std::size_t patterns = 0;  // distinct patterns the order lists name
-  std::size_t orders = 0;    // entries of each order list
+  std::size_t bytes = 0;          // the song data in ROM
+  std::size_t patterns = 0;       // distinct patterns the order lists name
+  std::size_t orders = 0;         // entries of each order list
   std::size_t orders_played = 0;  // orders the driver plays before it wraps to the first
 
   bool fits_one_bank() const { return bytes <= ROM_BANK_BYTES; }

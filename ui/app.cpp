@@ -132,15 +132,14 @@ class LeftClickFocus : public QObject {
 App::App(AppPaths paths, QWidget* parent)
     : QWidget(parent),
       paths_(std::move(paths)),
-      file_chooser_([](QWidget* owner, const QString& title, const QString& folder,
-                       const QString& filters) {
-        const std::unique_ptr<QFileDialog> dialog = _file_dialog(owner, title, folder, filters);
-        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-      }),
+      file_chooser_(
+          [](QWidget* owner, const QString& title, const QString& folder, const QString& filters) {
+            const std::unique_ptr<QFileDialog> dialog = _file_dialog(owner, title, folder, filters);
+            return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+          }),
       save_chooser_([](QWidget* owner, const QString& title, const QString& suggested,
                        const QString& filters) {
-        const std::unique_ptr<QFileDialog> dialog =
-            _save_dialog(owner, title, suggested, filters);
+        const std::unique_ptr<QFileDialog> dialog = _save_dialog(owner, title, suggested, filters);
         return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
       }),
       url_opener_(&platform::open_url) {

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <functional>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 

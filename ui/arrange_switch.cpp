@@ -13,8 +13,8 @@ namespace tessivar {
 
 namespace {
 
-constexpr int GAP = 12;     // between the segments and the explanations
-constexpr int PAD = 12;     // inside a segment, each side of its name
+constexpr int GAP = 12;  // between the segments and the explanations
+constexpr int PAD = 12;  // inside a segment, each side of its name
 constexpr int RADIUS = 4;
 
 const QString& row_name(int row) {

@@ -180,8 +180,8 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
   const struct {
     const char* name;
     const char* colour;
-  } legend[] = {{"Pulse 1", C_GRN}, {"Pulse 2", C_YLW}, {"Wave", C_ORG},
-                {"Noise", C_BLU},   {"Dropped", FG2}};
+  } legend[] = {
+      {"Pulse 1", C_GRN}, {"Pulse 2", C_YLW}, {"Wave", C_ORG}, {"Noise", C_BLU}, {"Dropped", FG2}};
   for (const auto& item : legend) {
     row->addWidget(ui::swatch(item.colour, 6), 0, Qt::AlignVCenter);
     row->addSpacing(4);

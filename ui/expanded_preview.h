@@ -69,8 +69,7 @@ class ExpandedPreview : public QWidget {
  public:
   explicit ExpandedPreview(QWidget* parent = nullptr);
 
-  void show_preview(const std::vector<RollNote>& notes, double duration,
-                    std::vector<BarLine> bars);
+  void show_preview(const std::vector<RollNote>& notes, double duration, std::vector<BarLine> bars);
   void set_playhead(double seconds);
   PianoRoll* roll() const { return roll_; }
 

@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -70,8 +70,7 @@ QWidget* App::_build_preview() {
   QPushButton* expand = ui::button(QStringLiteral("E&xpand"), theme::KIND_SMALL);
   expand->setObjectName(QStringLiteral("expand"));
   expand->setAccessibleName(QStringLiteral("Expand preview"));
-  expand->setToolTip(
-      QStringLiteral("The piano roll in a window of its own, with rulers and zoom"));
+  expand->setToolTip(QStringLiteral("The piano roll in a window of its own, with rulers and zoom"));
   expand->setMinimumWidth(0);
   connect(expand, &QPushButton::clicked, this, &App::_expand_preview);
   report_row->addWidget(expand, 0, Qt::AlignVCenter);
@@ -214,10 +213,10 @@ void App::_show_size() {
                            ? QStringLiteral("The song's size as the tracker exports it for a "
                                             "game, and its orders")
                            : warnings.join(QLatin1Char('\n')));
-  lbl_size->setAccessibleDescription(
-      warnings.isEmpty() ? QStringLiteral("Song size")
-                         : QStringLiteral("Song size and warnings: ") +
-                               warnings.join(QStringLiteral("; ")));
+  lbl_size->setAccessibleDescription(warnings.isEmpty()
+                                         ? QStringLiteral("Song size")
+                                         : QStringLiteral("Song size and warnings: ") +
+                                               warnings.join(QStringLiteral("; ")));
   if (report_dialog_ != nullptr) _fill_report();
 }
 

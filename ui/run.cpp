@@ -14,9 +14,9 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>

@@ -207,9 +207,9 @@ TEST(Arrange, TheLoudestNoteTakesTheUsersVolumeAndTheRestKeepTheirRatioOnTheSqua
     std::int64_t soft;  // a note of half the loud one's level
     std::int64_t loud;
   } cases[] = {
-      {true, 15, 4, 15},   // 15 x 0.25, the loud note at 15 though the file peaks at 64
+      {true, 15, 4, 15},  // 15 x 0.25, the loud note at 15 though the file peaks at 64
       {true, 10, 3, 10},
-      {false, 15, 1, 4},   // absolute: 64/127 squared is 0.25
+      {false, 15, 1, 4},  // absolute: 64/127 squared is 0.25
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::to_string(k.loudest) + (k.normalise ? " normalised" : " absolute"));
@@ -278,8 +278,8 @@ TEST(Arrange, ThePedalHoldsAReleasedNoteUntilANewOnsetNeedsItsChannel) {
   midi::File f(96);
   auto& t = f.track();
   t.message(0, 0xB0, {64, 127});
-  t.note_on(0, 60, 100).note_off(24, 60);   // released at a sixteenth, held to the lift
-  t.message(360, 0xB0, {64, 0});            // lift at 384
+  t.note_on(0, 60, 100).note_off(24, 60);  // released at a sixteenth, held to the lift
+  t.message(360, 0xB0, {64, 0});           // lift at 384
   t.note_on(0, 64, 100).note_off(96, 64);
   const Conversion c = arranged(f);
   const auto heard = quality::play(c.module);
@@ -291,22 +291,22 @@ TEST(Arrange, ThePedalHoldsAReleasedNoteUntilANewOnsetNeedsItsChannel) {
 
 TEST(Arrange, ANewOnsetTakesATailAboutToEndElseTheNoteThatWouldSoundLongest) {
   midi::File f(96);  // 120 BPM: a beat is half a second
-  f.track()  // held by the pedal on its channel until 20 s
+  f.track()          // held by the pedal on its channel until 20 s
       .control(0, 64, 127, 1)
       .note_on(0, 48, 100, 1)
       .note_off(48, 48, 64, 1)
       .control(3840 - 48, 64, 0, 1);
-  f.track().note_on(0, 55, 100).note_off(768, 55);  // to 4 s
-  f.track().note_on(0, 64, 100).note_off(110, 64);  // to 0.57 s
-  f.track().note_on(96, 72, 100).note_off(604, 72);   // 0.5 s to 3.65 s
-  f.track().note_on(384, 76, 100).note_off(96, 76);   // 2 s to 2.5 s
+  f.track().note_on(0, 55, 100).note_off(768, 55);   // to 4 s
+  f.track().note_on(0, 64, 100).note_off(110, 64);   // to 0.57 s
+  f.track().note_on(96, 72, 100).note_off(604, 72);  // 0.5 s to 3.65 s
+  f.track().note_on(384, 76, 100).note_off(96, 76);  // 2 s to 2.5 s
   const Conversion c = arranged(f);
   std::map<int, double> end;
   for (const auto& h : quality::play(c.module)) {
     end[quality::sounding_pitch(h.channel, h.code)] = h.end;
   }
-  EXPECT_NEAR(end[64], 0.5, 0.03);   // in its last fifth when 72 comes
-  EXPECT_NEAR(end[48], 2.0, 0.03);   // the longest to sound when 76 comes, all three busy
+  EXPECT_NEAR(end[64], 0.5, 0.03);  // in its last fifth when 72 comes
+  EXPECT_NEAR(end[48], 2.0, 0.03);  // the longest to sound when 76 comes, all three busy
   EXPECT_NEAR(end[55], 4.0, 0.03);
   EXPECT_NEAR(end[72], 3.646, 0.03);
   EXPECT_NEAR(end[76], 2.5, 0.03);
@@ -362,7 +362,8 @@ TEST(Arrange, ArpeggioStepsStayWithinTheNoteTableInRealFiles) {
     int arpeggiated = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       if (entry.path().extension() != ".mid") continue;
-      SCOPED_TRACE(entry.path().filename().string() + " wave octave " + std::to_string(wave_octave));
+      SCOPED_TRACE(entry.path().filename().string() + " wave octave " +
+                   std::to_string(wave_octave));
       ConversionSettings cfg;
       cfg.arrange = true;
       cfg.arpeggio = true;

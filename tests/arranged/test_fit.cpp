@@ -47,7 +47,8 @@ TEST(FitOneBank, ASongThatFitsIsLeftAsArrangedAndTheReportSaysNothingWasTraded) 
   ASSERT_TRUE(fits_one_bank(asked.module));
   EXPECT_EQ(songfile::module_bytes(fitted.module), songfile::module_bytes(asked.module));
   EXPECT_TRUE(asked.report.fit.empty());
-  EXPECT_EQ(fitted.report.fit, std::vector<std::string>{"fits one bank as arranged: nothing traded"});
+  EXPECT_EQ(fitted.report.fit,
+            std::vector<std::string>{"fits one bank as arranged: nothing traded"});
 }
 
 TEST(FitOneBank, ASongTooBigForABankFitsAndKeepsItsOnsetsAsHeard) {

@@ -13,13 +13,13 @@
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
-#include "midi/performance.h"
 #include "midi/parts.h"
+#include "midi/performance.h"
 #include "player/timeline.h"
 #include "quality/heard.h"
+#include "report/report.h"
 #include "settings/choices.h"
 #include "settings/part_map.h"
-#include "report/report.h"
 #include "songfile/song.h"
 #include "support/midi_builder.h"
 
@@ -109,8 +109,11 @@ TEST(Parts, FourPartsWithNamesProgramsRangesAndTheAutomaticChannels) {
 
 TEST(Parts, ADrumPartOnChannelTenIsOnNoiseAutomatically) {
   midi::File f(96);
-  f.track().note_on(0, 60, 100, 0).note_off(96, 60, 64, 0).note_on(0, 38, 100, 9).note_off(24, 38,
-                                                                                            64, 9);
+  f.track()
+      .note_on(0, 60, 100, 0)
+      .note_off(96, 60, 64, 0)
+      .note_on(0, 38, 100, 9)
+      .note_off(24, 38, 64, 9);
   const std::vector<FilePart> parts = parts_of(f);
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[1].automatic, PartChannel::noise);

@@ -6,10 +6,10 @@
 
 #include "arranged/sections.h"
 #include "conversion/conversion.h"
-#include "support/midi_builder.h"
 #include "player/play_notes.h"
 #include "songfile/export_size.h"
 #include "songfile/note_code.h"
+#include "support/midi_builder.h"
 
 namespace tessivar {
 namespace {
@@ -166,7 +166,8 @@ TEST(LayOutOnBars, ANoteHeldPastTheSongsLimitEndsWithinTheOrderLimit) {
 
 // Six bars of 3/4 at 120 BPM, a note on each beat: the file ends on a bar line at 9 s. The loop
 // mark, when there is one, is on bar 3 (tick 2 * 288 at 96 ticks a beat).
-Conversion arranged_waltz(const std::function<void(midi::Track&)>& mark, ConversionSettings cfg = {}) {
+Conversion arranged_waltz(const std::function<void(midi::Track&)>& mark,
+                          ConversionSettings cfg = {}) {
   midi::File f(96);
   f.track().meta(0, 0x58, std::string{3, 2, 24, 8});
   auto& t = f.track();
@@ -223,8 +224,12 @@ TEST(LayOutOnBars, LoopMarksOfEachKindAndLoopStartJumpToTheirBar) {
   const std::function<void(midi::Track&)> marks[] = {
       [](midi::Track& t) { t.meta(0, 0x06, "loopStart"); },
       [](midi::Track& t) { t.meta(0, 0x01, "LOOPSTART"); },
-      [](midi::Track& t) { t.message(0, 0xB0, {111, 0}); },
-      [](midi::Track& t) { t.message(0, 0xB3, {116, 0}); },
+      [](midi::Track& t) {
+        t.message(0, 0xB0, {111, 0});
+      },
+      [](midi::Track& t) {
+        t.message(0, 0xB3, {116, 0});
+      },
   };
   for (const auto& mark : marks) {
     const Conversion c = arranged_waltz(mark);
@@ -296,7 +301,8 @@ TEST(GbStudio, TimerTempoWithDivider192KeepsTheOnsetsAt64Hz) {
   midi::File f(96);
   f.track().tempo(0, 600000);
   auto& t = f.track();
-  for (int beat = 0; beat < 16; ++beat) t.note_on(0, 60 + beat % 5, 100).note_off(96, 60 + beat % 5);
+  for (int beat = 0; beat < 16; ++beat)
+    t.note_on(0, 60 + beat % 5, 100).note_off(96, 60 + beat % 5);
   const std::string bytes = f.bytes();
   for (const bool steady : {false, true}) {
     ConversionSettings cfg;
@@ -306,8 +312,8 @@ TEST(GbStudio, TimerTempoWithDivider192KeepsTheOnsetsAt64Hz) {
     const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
     EXPECT_TRUE(c.module.timer_tempo);
     EXPECT_EQ(c.module.timer_divider, 192);
-    for (const auto* bank : {&c.module.duty_instruments, &c.module.wave_instruments,
-                             &c.module.noise_instruments}) {
+    for (const auto* bank :
+         {&c.module.duty_instruments, &c.module.wave_instruments, &c.module.noise_instruments}) {
       for (const auto& instrument : *bank) EXPECT_FALSE(instrument.subpattern_enabled);
     }
     const player::Performance played = player::perform(c.module);

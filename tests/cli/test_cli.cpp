@@ -594,8 +594,7 @@ TEST_F(Cli, PartsCountTheNotesTheConversionReadsInEveryRealFile) {
       if (played > 0) {
         const auto c = static_cast<std::size_t>(parts[i].automatic) - 1;
         ASSERT_LT(c, parts[i].automatic_kept.size());
-        EXPECT_EQ(*std::max_element(parts[i].automatic_kept.begin(),
-                                    parts[i].automatic_kept.end()),
+        EXPECT_EQ(*std::max_element(parts[i].automatic_kept.begin(), parts[i].automatic_kept.end()),
                   parts[i].automatic_kept[c]);
       }
     }

@@ -20,16 +20,15 @@ namespace {
 // Every field, one per line, so that a difference reads as the field that differs.
 std::string describe(const ConversionSettings& s) {
   std::ostringstream o;
-  o << "name " << s.song_name << "\nartist " << s.artist << "\ncomment " << s.comment
-    << "\nticks " << s.ticks_per_row << "\nthresholds " << s.p1_threshold << " "
-    << s.p2_threshold << "\noctaves " << s.p1_octave << " " << s.p2_octave << " "
-    << s.wave_octave << "\nduties " << s.p1_duty << " " << s.p2_duty << "\nvolumes "
-    << s.p1_volume << " " << s.p2_volume << "\nwave " << s.waveform << " " << s.wave_level
-    << "\narrange " << s.arrange << "\ntimer " << s.timer_tempo << "\nsteady " << s.steady_tempo
-    << "\narpeggio " << s.arpeggio << "\ngbstudio " << s.gbstudio << "\nloop " << s.loop_start_bar
-    << "\nonce " << s.once << "\nuntil " << s.until_bar << "\narranged octaves "
-    << s.arranged_p1_octave << " " << s.arranged_p2_octave << " " << s.arranged_wave_octave
-    << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\nmap "
+  o << "name " << s.song_name << "\nartist " << s.artist << "\ncomment " << s.comment << "\nticks "
+    << s.ticks_per_row << "\nthresholds " << s.p1_threshold << " " << s.p2_threshold << "\noctaves "
+    << s.p1_octave << " " << s.p2_octave << " " << s.wave_octave << "\nduties " << s.p1_duty << " "
+    << s.p2_duty << "\nvolumes " << s.p1_volume << " " << s.p2_volume << "\nwave " << s.waveform
+    << " " << s.wave_level << "\narrange " << s.arrange << "\ntimer " << s.timer_tempo
+    << "\nsteady " << s.steady_tempo << "\narpeggio " << s.arpeggio << "\ngbstudio " << s.gbstudio
+    << "\nloop " << s.loop_start_bar << "\nonce " << s.once << "\nuntil " << s.until_bar
+    << "\narranged octaves " << s.arranged_p1_octave << " " << s.arranged_p2_octave << " "
+    << s.arranged_wave_octave << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\nmap "
     << format_part_map(s.part_map) << " (" << s.part_map.size() << " items)\n";
   return o.str();
 }

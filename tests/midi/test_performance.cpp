@@ -102,9 +102,18 @@ TEST(Performance, MetersAndLoopPointsOfEachKind) {
        [](midi::Track& t) { t.meta(384, 0x06, "LOOPEND"); }},
       {"text", [](midi::Track& t) { t.meta(384, 0x01, "loopstart"); },
        [](midi::Track& t) { t.meta(384, 0x01, "loopEnd"); }},
-      {"CC111", [](midi::Track& t) { t.message(384, 0xB0, {111, 0}); }, nullptr},
-      {"CC116/117", [](midi::Track& t) { t.message(384, 0xB5, {116, 0}); },
-       [](midi::Track& t) { t.message(384, 0xB5, {117, 127}); }},
+      {"CC111",
+       [](midi::Track& t) {
+         t.message(384, 0xB0, {111, 0});
+       },
+       nullptr},
+      {"CC116/117",
+       [](midi::Track& t) {
+         t.message(384, 0xB5, {116, 0});
+       },
+       [](midi::Track& t) {
+         t.message(384, 0xB5, {117, 127});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

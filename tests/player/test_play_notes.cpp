@@ -344,8 +344,8 @@ TEST(PlayNotes, DriverTables) {
   const struct {
     int note;
     std::uint8_t poly;
-  } noise[] = {{63, 0x00}, {57, 0x06}, {56, 0x07}, {55, 0x14}, {40, 0x47}, {0, 0xE7},
-                {65, 0xE7}, {71, 0xD7}};
+  } noise[] = {{63, 0x00}, {57, 0x06}, {56, 0x07}, {55, 0x14},
+               {40, 0x47}, {0, 0xE7},  {65, 0xE7}, {71, 0xD7}};
   for (const auto& n : noise) {
     SCOPED_TRACE(n.note);
     EXPECT_EQ(noise_poly(n.note), n.poly);

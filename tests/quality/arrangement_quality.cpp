@@ -137,9 +137,10 @@ int main(int argc, char** argv) {
     if (plays < stored) {
       const double cut = tessivar::player::perform(conversion.module).duration;
       auto& notes = performance.notes;
-      notes.erase(std::remove_if(notes.begin(), notes.end(),
-                                 [&](const auto& n) { return performance.seconds(n.start_tick) >= cut; }),
-                  notes.end());
+      notes.erase(
+          std::remove_if(notes.begin(), notes.end(),
+                         [&](const auto& n) { return performance.seconds(n.start_tick) >= cut; }),
+          notes.end());
       // A note sounding at the cut is heard to end there.
       std::int64_t low = 0, high = 0;
       for (const auto& n : notes) high = std::max<std::int64_t>(high, n.end_tick);
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<quality::HeardNote> heard = quality::play(conversion.module);
     const quality::Score s = quality::score(performance, heard);
-    int loudest = 0;  // of the pulse channels
+    int loudest = 0;    // of the pulse channels
     std::set<int> kit;  // noise notes: each kit piece has its own
     for (const auto& h : heard) {
       if (h.channel < 2) loudest = std::max(loudest, h.volume);
@@ -181,10 +182,10 @@ int main(int argc, char** argv) {
                 name.c_str(), static_cast<long long>(s.notes), s.onset_recall(),
                 s.notes ? s.onset_limit / static_cast<double>(s.notes) : 1.0, s.onset_ratio(),
                 s.onset_precision(), s.whole_ratio(), s.drum_recall(),
-                conversion.report.rows_per_beat, static_cast<long long>(held), loudest,
-                kit.size());
+                conversion.report.rows_per_beat, static_cast<long long>(held), loudest, kit.size());
     if (fit) {
-      const tessivar::songfile::ExportSize size = tessivar::songfile::export_size(conversion.module);
+      const tessivar::songfile::ExportSize size =
+          tessivar::songfile::export_size(conversion.module);
       const bool fits = size.fits_one_bank() && size.orders_fit();
       ++songs;
       if (fits && s.onset_ratio() >= 0.90) ++fitted;
@@ -224,8 +225,9 @@ int main(int argc, char** argv) {
       "%.3f\nmost distinct kit pieces (noise notes) in one song: %zu\n",
       pedal_whole.size(), median(pedal_whole), worst(pedal_whole), most_kit_pieces);
   if (fit) {
-    std::printf("fit one bank with at most 127 orders, keeping 0.90 of the onset limit: %zu of %zu\n",
-                fitted, songs);
+    std::printf(
+        "fit one bank with at most 127 orders, keeping 0.90 of the onset limit: %zu of %zu\n",
+        fitted, songs);
   }
   if (!check) return 0;
   bool ok = true;

@@ -9,8 +9,8 @@
 namespace quality {
 
 struct HeardNote {
-  int channel = 0;  // 0 Pulse 1, 1 Pulse 2, 2 Wave, 3 Noise
-  int code = 0;     // the note code as heard
+  int channel = 0;     // 0 Pulse 1, 1 Pulse 2, 2 Wave, 3 Noise
+  int code = 0;        // the note code as heard
   int instrument = 0;  // the instrument last loaded on the channel, 1..15
   int volume = 0;      // 0..15 at the start (Wave: 15, 7 or 3 by output level)
   double start = 0;

@@ -36,8 +36,8 @@ struct Score {
   }
   // `semitones` of a bend range of `range` (as the file sets it), before any note at the tick.
   void bend(std::int64_t tick, int channel, double semitones, double range = 2) {
-    const int value = std::clamp(8192 + static_cast<int>(std::lround(semitones / range * 8192)),
-                                 0, 16383);
+    const int value =
+        std::clamp(8192 + static_cast<int>(std::lround(semitones / range * 8192)), 0, 16383);
     events.push_back({tick, 0, 0xE0 | channel, value & 0x7F, value >> 7});
   }
   // RPN 0, the bend range, in whole semitones.
@@ -188,7 +188,8 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
     Score s;
     const int q = 96;
     s.tempo(0, 100);
-    for (int beat = 0; beat < 32; beat += 2) s.note(beat * q, 2 * q - 8, 43 + SCALE[beat % 5], 90, 1);
+    for (int beat = 0; beat < 32; beat += 2)
+      s.note(beat * q, 2 * q - 8, 43 + SCALE[beat % 5], 90, 1);
     std::int64_t t = 0;
     for (const double b : {2.0, -2.0, 1.0, -1.0}) {  // struck under the default range of 2
       s.bend(t, 0, b);
@@ -228,7 +229,8 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
       const int root = 48 + SCALE[(bar * 3) % 6];
       s.control(b + 10, 0, 64, 127);
       s.control(b + 4 * q - 10, 0, 64, 0);
-      for (int e = 0; e < 8; ++e) s.note(b + e * q / 2, q / 4, root + (e % 4) * 4 + (e / 4) * 12, 70);
+      for (int e = 0; e < 8; ++e)
+        s.note(b + e * q / 2, q / 4, root + (e % 4) * 4 + (e / 4) * 12, 70);
       s.note(b, q / 3, root - 12, 90);
       s.note(b + 2 * q, 2 * q - 10, 76 + SCALE[bar % 5], 100, 1);
     }

@@ -89,7 +89,8 @@ Score score(const tessivar::Performance& performance, const std::vector<HeardNot
   std::vector<double> carried_end(heard.size());
   for (std::size_t k = 0; k < heard.size(); ++k) carried_end[k] = heard[k].end;
   for (std::size_t k = 0; k < heard.size(); ++k) {
-    if (owner[k] < heard.size()) carried_end[owner[k]] = std::max(carried_end[owner[k]], heard[k].end);
+    if (owner[k] < heard.size())
+      carried_end[owner[k]] = std::max(carried_end[owner[k]], heard[k].end);
   }
   for (std::size_t k = 0; k < heard.size(); ++k) {
     const HeardNote& h = heard[k];

@@ -25,9 +25,9 @@ struct Score {
   std::int64_t ends_taken = 0;
   std::int64_t ends_short = 0;
   std::int64_t ends_long = 0;
-  double onset_limit = 0;          // most onsets three channels keep on a sixteenth grid
-  double whole_limit = 0;          // most notes three one-note channels hold whole
-  std::int64_t drums = 0;          // drum onsets: hits on one tick count once
+  double onset_limit = 0;  // most onsets three channels keep on a sixteenth grid
+  double whole_limit = 0;  // most notes three one-note channels hold whole
+  std::int64_t drums = 0;  // drum onsets: hits on one tick count once
   std::int64_t drums_matched = 0;
   std::int64_t drums_on_pitched = 0;  // heard pitched notes that only a drum hit explains
   std::vector<HeardNote> unmatched;   // heard pitched notes no MIDI note explains

@@ -15,6 +15,8 @@
 // song could not be played, 2 for a usage error, 77 when the driver tools (render.sh, fpc,
 // gbsplay, python3) are missing.
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -22,15 +24,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 #include "base/error.h"
 #include "player/play_notes.h"
@@ -255,8 +255,7 @@ tessivar::songfile::Module random_song(unsigned seed) {
     m.waves[0][i] = i < 16 ? 15 : 0;
     m.waves[1][i] = static_cast<std::uint8_t>(i / 2);
   }
-  constexpr int EFFECTS[] = {0x0, 0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x7,
-                             0x8, 0x9, 0xA, 0xC, 0xE, 0xF};
+  constexpr int EFFECTS[] = {0x0, 0x0, 0x1, 0x2, 0x3, 0x4, 0x5, 0x7, 0x8, 0x9, 0xA, 0xC, 0xE, 0xF};
   for (std::size_t c = 0; c < 4; ++c) {
     Pattern& p = m.patterns.emplace_back();
     m.orders[c].push_back(static_cast<std::int64_t>(c + 1));
@@ -297,8 +296,10 @@ std::string label_of(const std::string& options) {
   if (options.empty()) return "plain";
   std::string out;
   for (const char c : options) {
-    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
-    else if (!out.empty() && out.back() != '-') out += '-';
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += c;
+    else if (!out.empty() && out.back() != '-')
+      out += '-';
   }
   return out;
 }
@@ -347,8 +348,9 @@ int main(int argc, char** argv) {
 
   std::string missing;
   if (o.realdriver.empty() || !fs::exists(o.realdriver / "render.sh")) {
-    missing += " the driver tools (" + (o.realdriver.empty() ? std::string("no folder given")
-                                                             : o.realdriver.string()) + ")";
+    missing += " the driver tools (" +
+               (o.realdriver.empty() ? std::string("no folder given") : o.realdriver.string()) +
+               ")";
   }
   for (const char* program : {"fpc", "gbsplay", "python3"}) {
     if (!on_path(program)) missing += std::string(" ") + program;
@@ -456,8 +458,8 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << "total: " << agreeing << " of " << songs.size() << " songs agree on every note; "
-            << total.agree << " of " << total.driver_notes << " notes agree (pitch "
-            << total.pitch << ", end " << total.end << ", missing " << total.missing << ", extra "
-            << total.extra << ")\n";
+            << total.agree << " of " << total.driver_notes << " notes agree (pitch " << total.pitch
+            << ", end " << total.end << ", missing " << total.missing << ", extra " << total.extra
+            << ")\n";
   return failed ? 1 : 0;
 }

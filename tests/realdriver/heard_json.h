@@ -12,8 +12,8 @@ namespace realdriver {
 struct DriverNote {
   double start = 0;  // seconds from the first driver call
   double end = 0;
-  int period = 0;  // the 11-bit period, or the noise channel's polynomial counter
-  int midi = -1;   // the nearest MIDI note, -1 on the noise channel
+  int period = 0;            // the 11-bit period, or the noise channel's polynomial counter
+  int midi = -1;             // the nearest MIDI note, -1 on the noise channel
   int call = 0;              // the driver call (tick) it started in, from 0
   std::array<int, 3> pos{};  // order, row and tick where it started
   // What ended it as the tool tells ("new note", "dac off", "envelope", "length", ...).

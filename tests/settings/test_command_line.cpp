@@ -23,10 +23,28 @@ std::string shell_words(const std::string& line) {
 }
 
 TEST(ShellQuoted, TheShellReadsBackEachWordWhole) {
-  const char* const words[] = {
-      "plain-word_1.mid", "", "two words", "it's", "'", "''\\'", "$HOME", "`ls`", "a\"b",
-      "back\\slash", "*.mid", "~", "a;b&c|d", "new\nline", "tab\there", "Café Ω", "#hash",
-      "!bang", "(x)", "{a,b}", "-dash", "--name=x y"};
+  const char* const words[] = {"plain-word_1.mid",
+                               "",
+                               "two words",
+                               "it's",
+                               "'",
+                               "''\\'",
+                               "$HOME",
+                               "`ls`",
+                               "a\"b",
+                               "back\\slash",
+                               "*.mid",
+                               "~",
+                               "a;b&c|d",
+                               "new\nline",
+                               "tab\there",
+                               "Café Ω",
+                               "#hash",
+                               "!bang",
+                               "(x)",
+                               "{a,b}",
+                               "-dash",
+                               "--name=x y"};
   for (const char* word : words) {
     SCOPED_TRACE(word);
     EXPECT_EQ(shell_words(shell_quoted(word)), "<" + std::string(word) + ">");

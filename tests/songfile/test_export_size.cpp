@@ -46,7 +46,7 @@ TEST(ExportSize, InstrumentsAndWavesUpToTheHighestUsedByTheChannelThatMeetsAPatt
   m.patterns[1][0] = Cell{20, 2, Effect::arpeggio, 0};  // wave instrument 2 plays wave 5
   m.patterns[1][1] = Cell{20, 1, Effect::arpeggio, 0};
   m.wave_instruments[1].wave_index = 5;
-  m.wave_instruments[2].wave_index = 9;  // not played: its wave is not exported
+  m.wave_instruments[2].wave_index = 9;                 // not played: its wave is not exported
   m.patterns[2][0] = Cell{20, 7, Effect::arpeggio, 0};  // noise instruments 1..7
   m.noise_instruments[6].subpattern_enabled = true;
   m.noise_instruments[7].subpattern_enabled = true;  // instrument 8 is past the highest
@@ -58,8 +58,8 @@ TEST(ExportSize, InstrumentsAndWavesUpToTheHighestUsedByTheChannelThatMeetsAPatt
 }
 
 TEST(ExportSize, OrderCountWrapsInOneByte) {
-  const std::pair<std::size_t, std::size_t> cases[] = {
-      {1, 1}, {127, 127}, {128, 128}, {129, 1}, {168, 40}, {434, 50}, {256, 128}};
+  const std::pair<std::size_t, std::size_t> cases[] = {{1, 1},    {127, 127}, {128, 128}, {129, 1},
+                                                       {168, 40}, {434, 50},  {256, 128}};
   for (const auto& [orders, played] : cases) EXPECT_EQ(orders_played(orders), played) << orders;
 }
 

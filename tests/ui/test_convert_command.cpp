@@ -2,12 +2,12 @@
 // it reads, the file it writes, and how it reports success and failure.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSet>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +24,9 @@
 namespace tessivar {
 namespace {
 
+using testing::contents;
 using testing::ModalCloser;
 using testing::WindowTest;
-using testing::contents;
 using testing::write_file;
 
 // Keeps the status line's text at each of its paints.
@@ -214,10 +214,10 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
                {TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, false, "1"}};
   QSet<QByteArray> songs;
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "tempo " << c.tempo << ", engine " << c.engine
-                                      << ", arpeggio " << c.arpeggio << ", normalise "
-                                      << c.normalise << ", once " << c.once << ", octave "
-                                      << c.octave);
+    SCOPED_TRACE(::testing::Message()
+                 << "tempo " << c.tempo << ", engine " << c.engine << ", arpeggio " << c.arpeggio
+                 << ", normalise " << c.normalise << ", once " << c.once << ", octave "
+                 << c.octave);
     find<QComboBox>("v_tempo")->setCurrentIndex(c.tempo);
     find<QComboBox>("v_engine")->setCurrentIndex(c.engine);
     find<QCheckBox>("v_arpeggio")->setChecked(c.arpeggio);

@@ -107,8 +107,7 @@ TEST_F(MainWindow, StartsWithEveryFieldAtItsDefault) {
   for (const QGroupBox* box : window_->findChildren<QGroupBox*>()) titles << box->title();
   // Doubled ampersand: a single one would be a keyboard mnemonic and vanish.
   EXPECT_EQ(titles, (QStringList{" MIDI Source ", " Song Info ", " Conversion ",
-                                 " Timing && Voice Split ",
-                                 " Channel Settings ", " Preview "}));
+                                 " Timing && Voice Split ", " Channel Settings ", " Preview "}));
 }
 
 TEST_F(MainWindow, HasItsTitleAndAFixedSize) {
@@ -336,8 +335,8 @@ TEST_F(MainWindow, DroppingFilesOrAFolderActsLikeBrowsingToThem) {
 
   // Several files, or a folder's MIDI files by name, each converted under its own name.
   ASSERT_TRUE(testing::write_file(path(QStringLiteral("notes.txt")), QByteArray()));
-  const QString both = QStringLiteral("\"%1\" \"%2\"").arg(QDir::toNativeSeparators(song),
-                                                         QDir::toNativeSeparators(other));
+  const QString both = QStringLiteral("\"%1\" \"%2\"")
+                           .arg(QDir::toNativeSeparators(song), QDir::toNativeSeparators(other));
   const struct {
     const char* name;
     QList<QUrl> urls;
@@ -352,8 +351,8 @@ TEST_F(MainWindow, DroppingFilesOrAFolderActsLikeBrowsingToThem) {
     mime.setUrls(d.urls);
     EXPECT_TRUE(drop(&mime));
     EXPECT_EQ(text_of("midi_path"), both);
-    EXPECT_EQ(split_midi_paths(both), (QStringList{QDir::toNativeSeparators(song),
-                                                   QDir::toNativeSeparators(other)}));
+    EXPECT_EQ(split_midi_paths(both),
+              (QStringList{QDir::toNativeSeparators(song), QDir::toNativeSeparators(other)}));
     EXPECT_FALSE(find<QLineEdit>("v_name")->isEnabled());
   }
   set_text("midi_path", QString());

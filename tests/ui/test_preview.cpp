@@ -148,12 +148,9 @@ TEST_F(Preview, ArrangeSwitchChoosesTheRowClickedAndSaysWhatItDoes) {
   const struct {
     const char* name;
     const char* accessible;
-  } options[] = {{"v_tempo", "Tempo"},
-                 {"v_engine", "Engine"},
-                 {"v_arpeggio", "Arpeggio"},
-                 {"v_normalise", "Normalise loudness"},
-                 {"v_fit", "Fit one bank"},
-                 {"v_once", "Play once"}};
+  } options[] = {{"v_tempo", "Tempo"},       {"v_engine", "Engine"},
+                 {"v_arpeggio", "Arpeggio"}, {"v_normalise", "Normalise loudness"},
+                 {"v_fit", "Fit one bank"},  {"v_once", "Play once"}};
   for (const auto& o : options) {
     EXPECT_EQ(find<QWidget>(QLatin1String(o.name))->accessibleName(), QLatin1String(o.accessible));
   }
@@ -168,8 +165,8 @@ TEST_F(Preview, ShowsTheSongConvertWouldWriteAndTheCoresReport) {
 
   EXPECT_EQ(report().toStdString(), core_report(file, ConversionSettings{}));
   const Conversion conversion = convert_midi(platform::to_path(file), ConversionSettings{});
-  EXPECT_EQ(find<QLabel>("lbl_size")->text(),
-            QString::number(conversion.report.size.bytes) + QStringLiteral(" bytes \u00b7 1 order"));
+  EXPECT_EQ(find<QLabel>("lbl_size")->text(), QString::number(conversion.report.size.bytes) +
+                                                  QStringLiteral(" bytes \u00b7 1 order"));
   EXPECT_EQ(find<QLabel>("lbl_report")->accessibleDescription(), QStringLiteral("Report"));
   // The plain song keeps one note per channel band; the drum it drops is drawn faint.
   int song_notes = 0;
@@ -223,7 +220,8 @@ TEST_F(Preview, ShowsTheSizeTheWarningsAndTheWholeReport) {
   EXPECT_EQ(details->report().toStdString(), report_text(conversion.report));
   EXPECT_EQ(details->warnings(), expected);
   EXPECT_TRUE(find<QLabel>("report_warnings")->isVisible());
-  for (const char* count : {"bends: ", "pedal: ", "programs:", "controllers ignored: ", "drums: "}) {
+  for (const char* count :
+       {"bends: ", "pedal: ", "programs:", "controllers ignored: ", "drums: "}) {
     EXPECT_TRUE(details->report().contains(QLatin1String(count))) << count;
   }
 

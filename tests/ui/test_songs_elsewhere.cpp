@@ -18,8 +18,8 @@
 namespace tessivar {
 namespace {
 
-using testing::WindowTest;
 using testing::contents;
+using testing::WindowTest;
 
 class SongsElsewhere : public WindowTest {
  protected:
@@ -77,10 +77,21 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
     QStringList options;
   } cases[] = {
       {"plain", false, TEMPO_EXACT, ENGINE_HUGEDRIVER, false, true, false, {}},
-      {"arranged, timer tempo", true, TEMPO_TIMER, ENGINE_HUGEDRIVER, false, true, false,
+      {"arranged, timer tempo",
+       true,
+       TEMPO_TIMER,
+       ENGINE_HUGEDRIVER,
+       false,
+       true,
+       false,
        {"--arrange", "--timer-tempo"}},
-      {"arranged, steady for GB Studio, once, the file's levels, fit", true, TEMPO_STEADY,
-       ENGINE_GBSTUDIO, true, false, true,
+      {"arranged, steady for GB Studio, once, the file's levels, fit",
+       true,
+       TEMPO_STEADY,
+       ENGINE_GBSTUDIO,
+       true,
+       false,
+       true,
        {"--arrange", "--tempo", "steady", "--engine", "gbstudio", "--once", "--no-normalise",
         "--fit"}},
   };
@@ -101,7 +112,8 @@ TEST_F(SongsElsewhere, SeveralFilesGiveTheCommandLinesSongsAndABadOneDoesNotStop
     EXPECT_EQ(batch->converted(), 3);
     EXPECT_EQ(batch->failed(), 1);
     EXPECT_EQ(find<QProgressBar>("batch_progress")->value(), 4);
-    EXPECT_TRUE(summary_.startsWith(QStringLiteral("Converted 3 of 4, 1 failed"))) << summary_.toStdString();
+    EXPECT_TRUE(summary_.startsWith(QStringLiteral("Converted 3 of 4, 1 failed")))
+        << summary_.toStdString();
     EXPECT_TRUE(summary_.contains(QStringLiteral("✗ bad.mid: "))) << summary_.toStdString();
     EXPECT_TRUE(summary_.contains(QStringLiteral("✓ three.mid  →  output/three.uge")))
         << summary_.toStdString();
