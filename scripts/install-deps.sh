@@ -6,6 +6,8 @@
 #   scripts/install-deps.sh windows    also the MinGW-w64 cross compiler and Wine
 #   scripts/install-deps.sh sound      also a sound server, for the tests that play through a
 #                                      private one with a null sink
+#   scripts/install-deps.sh realdriver also what plays a song with the tracker's real driver on an
+#                                      emulated Game Boy (the player's agreement test)
 set -euo pipefail
 
 packages=(
@@ -21,7 +23,8 @@ for group in "$@"; do
   package) packages+=(lintian librsvg2-bin icoutils) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;
   sound) packages+=(pulseaudio) ;;
-  *) echo "install-deps: unknown group '$group' (package, windows, sound)" >&2; exit 2 ;;
+  realdriver) packages+=(fpc gbsplay python3) ;;
+  *) echo "install-deps: unknown group '$group' (package, windows, sound, realdriver)" >&2; exit 2 ;;
   esac
 done
 
