@@ -40,6 +40,19 @@ fs::path output_for(const Job& job, const std::string& base) {
   return is_folder ? target / fs::u8path(file) : target;
 }
 
+// The inputs as paths, for the checks that no output replaces one. A name that cannot be a path
+// here fails in its own conversion.
+songfile::SongTargets run_targets(const Job& job) {
+  std::vector<fs::path> inputs;
+  for (const std::string& input : job.inputs) {
+    try {
+      inputs.push_back(fs::u8path(input));
+    } catch (const std::exception&) {
+    }
+  }
+  return songfile::SongTargets(inputs);
+}
+
 int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& input : job.inputs) {
@@ -64,13 +77,14 @@ int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
 int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
   if (job.parts) return list_parts(job, out, err);
   int status = 0;
-  songfile::SongTargets targets;
+  songfile::SongTargets targets = run_targets(job);
   for (const std::string& input : job.inputs) {
     const std::string base = base_name(input);
     try {
       // Inside the try: on Windows a name that is not valid UTF-8 fails its conversion here.
       const fs::path target = output_for(job, base);
       targets.check(fs::u8path(input), target);
+      if (job.wav) targets.check_sound(fs::u8path(input), target, fs::u8path(*job.wav));
       ConversionSettings settings = job.settings;
       settings.song_name = job.name ? *job.name : base;
       if (settings.song_name.empty()) settings.song_name = "untitled";

@@ -3,6 +3,18 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "base/error.h"
 #include "songfile/song.h"
 
@@ -12,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file a song written to `path` lands in, one spelling for each.
-fs::path identity(const fs::path& path) {
+// The place a file written to `path` lands in, one spelling for each.
+fs::path place(const fs::path& path) {
   std::error_code ec;
   const fs::path file = resolve_links(path, ec);
   // Absolute first: a relative path none of which exists yet would come back unchanged.
@@ -22,7 +34,57 @@ fs::path identity(const fs::path& path) {
   return ec ? absolute.lexically_normal() : canonical;
 }
 
+// The file `path` names after its links, when there is one: two paths name the same file
+// exactly when these are equal, whatever links (symbolic or hard) lead there.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> file_id(const fs::path& path) {
+#ifdef _WIN32
+  // Backup semantics: a folder opens too. No access asked for, so a file open elsewhere does.
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return std::make_pair(
+      static_cast<std::uint64_t>(info.dwVolumeSerialNumber),
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+#else
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::make_pair(static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino));
+#endif
+}
+
 }  // namespace
+
+bool writes_over(const fs::path& target, const fs::path& file) {
+  const auto target_id = file_id(target);
+  const auto file_id_ = file_id(file);
+  if (target_id && file_id_) return *target_id == *file_id_;
+  return place(target) == place(file);
+}
+
+void SongTargets::Known::add(const fs::path& path) {
+  if (const auto id = file_id(path)) by_id.emplace(*id, path);
+  by_place.emplace(place(path), path);
+}
+
+std::optional<fs::path> SongTargets::Known::find(const fs::path& target) const {
+  if (const auto id = file_id(target)) {
+    const auto found = by_id.find(*id);
+    if (found != by_id.end()) return found->second;
+  }
+  const auto found = by_place.find(place(target));
+  if (found != by_place.end()) return found->second;
+  return std::nullopt;
+}
+
+SongTargets::SongTargets(const std::vector<fs::path>& inputs) {
+  for (const fs::path& input : inputs) inputs_.add(input);
+}
 
 std::string shown_path(fs::path path) {
   return path.make_preferred().u8string();
@@ -36,16 +98,31 @@ void make_folder_for(const fs::path& target) {
   if (ec) throw Error("cannot create folder " + shown_path(folder) + ": " + ec.message());
 }
 
-void SongTargets::check(const fs::path& input, const fs::path& target) const {
-  const fs::path id = identity(target);
-  if (written_.count(id) != 0) {
+void SongTargets::check_run(const std::string& what, const fs::path& input,
+                            const fs::path& target) const {
+  if (writes_over(target, input)) throw Error(what + " would overwrite the input");
+  if (const auto other = inputs_.find(target)) {
+    throw Error(what + " would overwrite the input " + shown_path(*other));
+  }
+  if (written_.find(target)) {
     throw Error("would overwrite " + shown_path(target) + ", written for an earlier input");
   }
-  if (id == identity(input)) throw Error("the output would overwrite the input");
+}
+
+void SongTargets::check(const fs::path& input, const fs::path& target) const {
+  check_run("the output", input, target);
+}
+
+void SongTargets::check_sound(const fs::path& input, const fs::path& song,
+                              const fs::path& sound) const {
+  check_run("the WAV file", input, sound);
+  if (writes_over(sound, song)) {
+    throw Error("the WAV file would overwrite the song " + shown_path(song));
+  }
 }
 
 void SongTargets::add(const fs::path& target) {
-  written_.insert(identity(target));
+  written_.add(target);
 }
 
 }  // namespace tessivar::songfile

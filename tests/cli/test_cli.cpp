@@ -211,14 +211,80 @@ TEST_F(Cli, NamesBeyondAsciiAndNamesThatAreNotUtf8) {
 TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
   write_song("a.mid");
   write_song("sub/a.mid");
-  Result r = run({"a.mid", "sub/a.mid"});
+  const Result r = run({"a.mid", "sub/a.mid"});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("sub/a.mid: would overwrite " + native("output/a.uge")));
+}
 
-  r = run({"a.mid", "-o", "a.mid"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.err, HasSubstr("would overwrite the input"));
-  EXPECT_EQ(read_file(dir_ / "a.mid").substr(0, 4), "MThd");
+// No output of a run replaces one of its inputs or its other output, by any path or link: the
+// refusal names the file, nothing is written, and every input keeps its bytes.
+TEST_F(Cli, NoOutputReplacesAnInputOrTheOtherOutput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string refused;  // the whole of standard error
+    const char* not_written;
+  };
+  const Case cases[] = {
+      {"song onto its input",
+       {"a.mid", "-o", "a.mid"},
+       "a.mid: the output would overwrite the input\n",
+       nullptr},
+      {"sound onto its input",
+       {"--wav", "a.mid", "a.mid"},
+       "a.mid: the WAV file would overwrite the input\n",
+       "output/a.uge"},
+      {"sound onto the song",
+       {"a.mid", "-o", "s.uge", "--wav", "s.uge"},
+       "a.mid: the WAV file would overwrite the song s.uge\n",
+       "s.uge"},
+      {"sound through a link to the input",
+       {"a.mid", "-o", "s.uge", "--wav", "to-a.wav"},
+       "a.mid: the WAV file would overwrite the input\n",
+       "s.uge"},
+      {"song onto a hard link of the input",
+       {"a.mid", "-o", "hard.uge"},
+       "a.mid: the output would overwrite the input\n",
+       nullptr},
+      {"sound onto the song through a folder link, neither there yet",
+       {"a.mid", "-o", "here/s.wav", "--wav", "s.wav"},
+       "a.mid: the WAV file would overwrite the song " + native("here/s.wav") + "\n",
+       "s.wav"},
+      {"song into a folder, onto its input",
+       {"tune.uge", "-o", "."},
+       "tune.uge: the output would overwrite the input\n",
+       nullptr},
+      {"song onto a later input",
+       {"b.mid", "output/b.uge"},
+       "b.mid: the output would overwrite the input " + native("output/b.uge") +
+           "\noutput/b.uge: the output would overwrite the input\n",
+       nullptr},
+  };
+  write_song("a.mid");
+  write_song("tune.uge");
+  write_song("b.mid");
+  write_song("output/b.uge");
+  const std::string midi = read_file(dir_ / "a.mid");
+  try {
+    fs::create_symlink("a.mid", dir_ / "to-a.wav");
+    fs::create_hard_link(dir_ / "a.mid", dir_ / "hard.uge");
+    fs::create_directory_symlink(".", dir_ / "here");
+  } catch (const fs::filesystem_error& e) {
+    GTEST_SKIP() << "no links here: " << e.what();
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.refused);
+    for (const char* input : {"a.mid", "b.mid", "tune.uge", "output/b.uge"}) {
+      EXPECT_EQ(read_file(dir_ / input), midi) << input;
+    }
+    if (c.not_written != nullptr) {
+      EXPECT_FALSE(fs::exists(dir_ / c.not_written));
+    }
+  }
 }
 
 // The song goes where a link points, so the check follows links the same way: it refuses a
