@@ -56,9 +56,7 @@ Arrangement arrange_with(const Performance& performance, const ConversionSetting
   const SoundingNotes sounding = sounding_notes(performance, bends);
   const Performance& heard = sounding.of(performance);
   const Parts parts = split_parts(heard, cfg.part_map);
-  const SongRows rows =
-      plan_song_rows(heard, choice.tempo == TempoMode::timer, choice.tempo == TempoMode::steady,
-                     cfg.gbstudio, choice.rows_per_beat);
+  const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, choice.rows_per_beat);
   const Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
   std::vector<float> loudness = note_loudness(heard, cfg.normalise);
   if (choice.loudness_steps > 0)
@@ -125,7 +123,7 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
   ArrangeChoice smallest_choice = asked;
   const ArrangeChoice* fitted = nullptr;  // the last choice that fit: fewer steps add nothing
   for (const ArrangeChoice& choice :
-       fit_choices(performance, asked, first.report.rows_per_beat, cfg.gbstudio)) {
+       fit_choices(performance, asked, first.report.rows_per_beat, cfg.engine)) {
     if (fitted != nullptr && fitted->rows_per_beat == choice.rows_per_beat &&
         fitted->tempo == choice.tempo) {
       continue;

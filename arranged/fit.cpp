@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "arranged/row_timing.h"
+#include "settings/choices.h"
 #include "songfile/export_size.h"
 
 namespace tessivar {
@@ -23,28 +24,14 @@ std::int64_t onsets_on_rows(const Performance& performance, int rows_per_beat) {
 }
 
 std::string tempo_name(TempoMode mode) {
-  switch (mode) {
-    case TempoMode::exact:
-      return "exact tempo";
-    case TempoMode::timer:
-      return "timer tempo";
-    case TempoMode::steady:
-      return "steady tempo";
-  }
-  return "";
+  return std::string(name_of(mode)) + " tempo";
 }
 
 }  // namespace
 
 ArrangeChoice asked_choice(const ConversionSettings& cfg) {
   ArrangeChoice choice;
-  if (cfg.gbstudio) {
-    choice.tempo = cfg.steady_tempo ? TempoMode::steady : TempoMode::exact;
-  } else if (cfg.timer_tempo) {
-    choice.tempo = TempoMode::timer;
-  } else if (cfg.steady_tempo) {
-    choice.tempo = TempoMode::steady;
-  }
+  choice.tempo = played_tempo(cfg);
   return choice;
 }
 
@@ -54,7 +41,7 @@ bool fits_one_bank(const songfile::Module& module) {
 }
 
 std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
-                                       int grid, bool gbstudio) {
+                                       int grid, Engine engine) {
   std::vector<std::pair<std::int64_t, int>> grids;  // onsets on rows, rows per beat
   for (const int g : GRIDS) {
     if (g <= grid) grids.emplace_back(onsets_on_rows(performance, g), g);
@@ -64,7 +51,8 @@ std::vector<ArrangeChoice> fit_choices(const Performance& performance, const Arr
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<TempoMode> modes = {asked.tempo};
   for (const TempoMode m : {TempoMode::timer, TempoMode::steady}) {
-    if (m != asked.tempo && !(gbstudio && m == TempoMode::timer)) modes.push_back(m);
+    if (m != asked.tempo && !(engine == Engine::gbstudio && m == TempoMode::timer))
+      modes.push_back(m);
   }
   std::vector<ArrangeChoice> choices;
   for (const auto& g : grids) {

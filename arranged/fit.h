@@ -16,8 +16,6 @@
 
 namespace tessivar {
 
-enum class TempoMode { exact, timer, steady };
-
 // What one pass of the arranged conversion is given beside the settings.
 struct ArrangeChoice {
   int rows_per_beat = 0;  // 0: chosen from the file
@@ -36,7 +34,7 @@ bool fits_one_bank(const songfile::Module& module);
 // asked tempo mode before the timer (not for GB Studio, whose clock is fixed) and the steady one,
 // with every loudness, then 3 steps, then one.
 std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
-                                       int grid, bool gbstudio);
+                                       int grid, Engine engine);
 
 // Each loudness (0..1) raised to the next of `steps` even steps: a note that sounds still does.
 std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps);

@@ -196,22 +196,22 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   return best != nullptr ? best->rpb : 4;
 }
 
-SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
-                        bool gbstudio, int rows_per_beat) {
+SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
+                        int rows_per_beat) {
   SongRows result;
   const int rpb =
       rows_per_beat > 0 ? rows_per_beat : choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
   result.rows = rows_for(performance, rpb, MAX_ROWS);
   const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
-  DriverClock clock;
-  if (timer_tempo) {
+  DriverClock clock;  // the vertical blank
+  if (engine == Engine::gbstudio) {
+    clock = GBSTUDIO_CLOCK;
+  } else if (tempo == TempoMode::timer) {
     const double tpb = static_cast<double>(performance.tempo.ticks_per_beat());
     const double seconds = performance.tempo.seconds(static_cast<double>(result.rows) * tpb / rpb);
     clock = timer_clock_for(seconds / static_cast<double>(result.rows));
   }
-  if (gbstudio) clock = GBSTUDIO_CLOCK;
-  result.timing =
-      plan_rows(performance.tempo, rpb, padded, clock, steady && (gbstudio || !timer_tempo));
+  result.timing = plan_rows(performance.tempo, rpb, padded, clock, tempo == TempoMode::steady);
   return result;
 }
 

@@ -11,6 +11,7 @@
 
 #include "midi/performance.h"
 #include "midi/tempo.h"
+#include "settings/settings.h"
 
 namespace tessivar {
 
@@ -81,9 +82,9 @@ struct SongRows {
 };
 
 // Throws Error for a note that starts past the song's MAX_PATTERNS patterns.
-// `gbstudio`: GB Studio's clock, whatever `timer_tempo` says. `rows_per_beat` 0 chooses the grid
-// from the file (choose_rows_per_beat).
-SongRows plan_song_rows(const Performance& performance, bool timer_tempo, bool steady,
-                        bool gbstudio, int rows_per_beat = 0);
+// Under GB Studio the clock is GB Studio's, whatever `tempo` says; `rows_per_beat` 0 chooses the
+// grid from the file (choose_rows_per_beat).
+SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
+                        int rows_per_beat = 0);
 
 }  // namespace tessivar

@@ -23,6 +23,13 @@ std::string names_of(const Table& table) {
   return names;
 }
 
+template <typename Table>
+std::vector<std::string> names_in(const Table& table) {
+  std::vector<std::string> names;
+  for (const auto& entry : table) names.emplace_back(entry.name);
+  return names;
+}
+
 }  // namespace
 
 std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostream& out,
@@ -53,27 +60,35 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   app.add_option("--artist", job.settings.artist, "Artist")->capture_default_str();
   app.add_option("--comment", job.settings.comment, "Comment")->capture_default_str();
 
-  // Integers are read the way the window reads its fields, so take them as text.
+  // Integers are read the way the window reads its fields, so take them as text. Arranged, an
+  // option either sets another field (the octaves shift from the written pitch) or is ignored
+  // with a warning, the arranged conversion finding for itself what it sets.
   struct IntOption {
     const char* flag;
     const char* help;
     std::int64_t ConversionSettings::*field;
+    std::int64_t ConversionSettings::*arranged_field;
+    const char* arranged_finds;
     std::string text;
     CLI::Option* option = nullptr;
   };
   IntOption ints[] = {
-      {"--ticks-per-row", "Tracker speed, ticks per row", &ConversionSettings::ticks_per_row, ""},
-      {"--p1-threshold", "Lowest MIDI note for Pulse 1", &ConversionSettings::p1_threshold, ""},
+      {"--ticks-per-row", "Tracker speed, ticks per row", &ConversionSettings::ticks_per_row,
+       nullptr, "speeds", ""},
+      {"--p1-threshold", "Lowest MIDI note for Pulse 1", &ConversionSettings::p1_threshold, nullptr,
+       "voices", ""},
       {"--p2-threshold", "Lowest MIDI note for Pulse 2; lower notes go to Wave",
-       &ConversionSettings::p2_threshold, ""},
+       &ConversionSettings::p2_threshold, nullptr, "voices", ""},
       {"--p1-octave", "Octave shift of Pulse 1 (with --arrange: from the written pitch, default 0)",
-       &ConversionSettings::p1_octave, ""},
+       &ConversionSettings::p1_octave, &ConversionSettings::arranged_p1_octave, nullptr, ""},
       {"--p2-octave", "Octave shift of Pulse 2 (with --arrange: from the written pitch, default 0)",
-       &ConversionSettings::p2_octave, ""},
+       &ConversionSettings::p2_octave, &ConversionSettings::arranged_p2_octave, nullptr, ""},
       {"--wave-octave", "Octave shift of Wave (with --arrange: from the written pitch, default 0)",
-       &ConversionSettings::wave_octave, ""},
-      {"--p1-volume", "Initial volume of Pulse 1", &ConversionSettings::p1_volume, ""},
-      {"--p2-volume", "Initial volume of Pulse 2", &ConversionSettings::p2_volume, ""},
+       &ConversionSettings::wave_octave, &ConversionSettings::arranged_wave_octave, nullptr, ""},
+      {"--p1-volume", "Initial volume of Pulse 1", &ConversionSettings::p1_volume, nullptr, nullptr,
+       ""},
+      {"--p2-volume", "Initial volume of Pulse 2", &ConversionSettings::p2_volume, nullptr, nullptr,
+       ""},
   };
   for (IntOption& option : ints) {
     option.text = std::to_string(defaults.*option.field);
@@ -103,18 +118,18 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
                      "With --arrange: exact (speeds that alternate to follow the tempo on the "
                      "vertical blank), steady (one whole speed per tempo) or timer (the timer's "
                      "ticks); default: exact")
-          ->check(CLI::IsMember({"exact", "steady", "timer"}))
+          ->check(CLI::IsMember(names_in(TEMPO_MODES)))
           ->type_name("MODE")
           ->needs(arrange);
-  app.add_flag("--timer-tempo", job.settings.timer_tempo,
-               "With --arrange: the same as --tempo timer")
+  bool timer_tempo = false;
+  app.add_flag("--timer-tempo", timer_tempo, "With --arrange: the same as --tempo timer")
       ->needs(arrange)
       ->excludes(tempo_option);
   std::string engine;
   app.add_option("--engine", engine,
                  "With --arrange: hugedriver (the driver on the vertical blank) or gbstudio (a "
                  "64 Hz timer: timer-based tempo with divider 192); default: hugedriver")
-      ->check(CLI::IsMember({"hugedriver", "gbstudio"}))
+      ->check(CLI::IsMember(names_in(ENGINES)))
       ->type_name("ENGINE")
       ->needs(arrange);
   std::string loop_start;
@@ -200,17 +215,10 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     }
     // Arranged, the octave options shift from the written pitch; unset, the channels sound it.
     if (job.settings.arrange) {
-      const struct {
-        const IntOption& plain;
-        std::int64_t ConversionSettings::*arranged;
-      } octaves[] = {
-          {ints[3], &ConversionSettings::arranged_p1_octave},
-          {ints[4], &ConversionSettings::arranged_p2_octave},
-          {ints[5], &ConversionSettings::arranged_wave_octave},
-      };
-      for (const auto& o : octaves) {
-        if (o.plain.option->count() > 0) job.settings.*o.arranged = job.settings.*o.plain.field;
-        job.settings.*o.plain.field = defaults.*o.plain.field;
+      for (const IntOption& o : ints) {
+        if (o.arranged_field == nullptr) continue;
+        if (o.option->count() > 0) job.settings.*o.arranged_field = job.settings.*o.field;
+        job.settings.*o.field = defaults.*o.field;
       }
     }
     try {
@@ -228,17 +236,17 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
     err << "tessivar-convert: " << e.what() << "\n";
     return 2;
   }
-  if (tempo == "timer") job.settings.timer_tempo = true;
-  job.settings.steady_tempo = tempo == "steady";
-  job.settings.gbstudio = engine == "gbstudio";
+  if (!tempo.empty()) job.settings.tempo = tempo_mode(tempo);
+  if (timer_tempo) job.settings.tempo = TempoMode::timer;
+  if (!engine.empty()) job.settings.engine = tessivar::engine(engine);
   job.settings.normalise = !keep_levels;
   // Options the arranged conversion does without: said once, the conversion goes on.
   if (job.settings.arrange && !job.quiet) {
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (ints[i].option->count() > 0) {
-        err << "tessivar-convert: warning: " << ints[i].flag
-            << " is ignored by the arranged conversion, which finds its own "
-            << (i == 0 ? "speeds" : "voices") << "\n";
+    for (const IntOption& o : ints) {
+      if (o.arranged_finds != nullptr && o.option->count() > 0) {
+        err << "tessivar-convert: warning: " << o.flag
+            << " is ignored by the arranged conversion, which finds its own " << o.arranged_finds
+            << "\n";
       }
     }
   }

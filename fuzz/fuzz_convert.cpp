@@ -67,12 +67,12 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
   tessivar::ConversionSettings cfg;
   cfg.arrange = true;
   const std::uint8_t options = size > 0 ? data[size - 1] : 0;
-  cfg.timer_tempo = (options & 1) != 0;
+  if ((options & 16) != 0) cfg.tempo = tessivar::TempoMode::steady;
+  if ((options & 1) != 0) cfg.tempo = tessivar::TempoMode::timer;
   cfg.arpeggio = (options & 2) != 0;
   cfg.fit = (options & 4) != 0;
   cfg.once = (options & 8) != 0;
-  cfg.steady_tempo = !cfg.timer_tempo && (options & 16) != 0;
-  cfg.gbstudio = (options & 32) != 0;
+  if ((options & 32) != 0) cfg.engine = tessivar::Engine::gbstudio;
   // A map that sends the first parts to a pulse with its own duty, the wave an octave down with
   // its own shape, and the drum kit; the parts may or may not exist in the file.
   if ((options & 64) != 0) {

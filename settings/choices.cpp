@@ -6,6 +6,12 @@
 
 namespace tessivar {
 
+const std::array<TempoChoice, 3> TEMPO_MODES{
+    {{"exact", TempoMode::exact}, {"steady", TempoMode::steady}, {"timer", TempoMode::timer}}};
+
+const std::array<EngineChoice, 2> ENGINES{
+    {{"hugedriver", Engine::hugedriver}, {"gbstudio", Engine::gbstudio}}};
+
 const std::array<DutyChoice, 4> DUTIES{{{"12.5%", 0}, {"25%", 1}, {"50%", 2}, {"75%", 3}}};
 
 const std::array<LevelChoice, 3> LEVELS{{{"100%", 1}, {"50%", 2}, {"25%", 3}}};
@@ -60,6 +66,28 @@ int level_code(std::string_view name) {
 
 const WaveShape& wave_shape(std::string_view name) {
   return find_choice("waveform", name, WAVEFORMS).samples;
+}
+
+TempoMode tempo_mode(std::string_view name) {
+  return find_choice("tempo mode", name, TEMPO_MODES).mode;
+}
+
+Engine engine(std::string_view name) {
+  return find_choice("engine", name, ENGINES).engine;
+}
+
+std::string_view name_of(TempoMode mode) {
+  for (const TempoChoice& c : TEMPO_MODES) {
+    if (c.mode == mode) return c.name;
+  }
+  return {};
+}
+
+std::string_view name_of(Engine engine) {
+  for (const EngineChoice& c : ENGINES) {
+    if (c.engine == engine) return c.name;
+  }
+  return {};
 }
 
 }  // namespace tessivar

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "settings/settings.h"
+
 namespace tessivar {
 
 struct DutyChoice {
@@ -23,7 +25,20 @@ struct Waveform {
   WaveShape samples;
 };
 
+// The command line's names of the tempo modes and engines.
+struct TempoChoice {
+  std::string_view name;
+  TempoMode mode;
+};
+
+struct EngineChoice {
+  std::string_view name;
+  Engine engine;
+};
+
 // In the order the window offers them.
+extern const std::array<TempoChoice, 3> TEMPO_MODES;
+extern const std::array<EngineChoice, 2> ENGINES;
 extern const std::array<DutyChoice, 4> DUTIES;
 extern const std::array<LevelChoice, 3> LEVELS;
 extern const std::array<Waveform, 6> WAVEFORMS;
@@ -32,5 +47,9 @@ extern const std::array<Waveform, 6> WAVEFORMS;
 int duty_code(std::string_view name);
 int level_code(std::string_view name);
 const WaveShape& wave_shape(std::string_view name);
+TempoMode tempo_mode(std::string_view name);
+Engine engine(std::string_view name);
+std::string_view name_of(TempoMode mode);
+std::string_view name_of(Engine engine);
 
 }  // namespace tessivar

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "settings/choices.h"
 #include "settings/part_map.h"
 
 namespace tessivar {
@@ -44,12 +45,10 @@ std::vector<std::string> convert_options(const ConversionSettings& cfg) {
   if (cfg.arrange) {
     o.flag("--arrange", true);
     // Under GB Studio's clock the timer's own choice does not count; a steady tempo does.
-    if (cfg.timer_tempo && !cfg.gbstudio) {
-      o.add("--tempo", std::string("timer"));
-    } else if (cfg.steady_tempo) {
-      o.add("--tempo", std::string("steady"));
-    }
-    if (cfg.gbstudio) o.add("--engine", std::string("gbstudio"));
+    o.differing("--tempo", std::string(name_of(played_tempo(cfg))),
+                std::string(name_of(defaults.tempo)));
+    o.differing("--engine", std::string(name_of(cfg.engine)),
+                std::string(name_of(defaults.engine)));
     // A song played once has no loop to start.
     o.flag("--once", cfg.once);
     if (!cfg.once) o.differing("--loop-start", cfg.loop_start_bar, defaults.loop_start_bar);

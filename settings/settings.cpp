@@ -12,6 +12,11 @@ void check_thresholds(std::int64_t p1_threshold, std::int64_t p2_threshold) {
   }
 }
 
+TempoMode played_tempo(const ConversionSettings& cfg) {
+  if (cfg.engine == Engine::gbstudio && cfg.tempo == TempoMode::timer) return TempoMode::exact;
+  return cfg.tempo;
+}
+
 std::vector<std::string> tracker_warnings(const ConversionSettings& cfg) {
   // The tracker's speed field; above 2^31 it even reads the stored value as negative.
   constexpr std::int64_t MIN_TICKS = 1;

@@ -8,6 +8,16 @@
 
 namespace tessivar {
 
+// How the arranged song keeps time: speeds that alternate to follow the tempo exactly on the
+// vertical blank; one whole speed per tempo (Fxx only where the tempo changes, so repeated bars
+// are stored once; the song drifts by the rounding); or the timer's ticks, for an exact clock.
+enum class TempoMode { exact, steady, timer };
+
+// What plays the song: hUGEDriver on the vertical blank, or GB Studio, which calls the driver
+// from a 64 Hz timer (timer-based tempo with divider 192), so that the tracker plays the song as
+// the game does.
+enum class Engine { hugedriver, gbstudio };
+
 // What the window (or the command line) hands to convert(). Texts are UTF-8; integers are
 // 64-bit so that whatever the user typed reaches the conversion unchanged, and values that
 // do not fit the song file fail there with a message.
@@ -30,14 +40,9 @@ struct ConversionSettings {
   // The arranged conversion (arrange.h) instead of the plain one; the plain one ignores the
   // fields after it.
   bool arrange = false;
-  bool timer_tempo = false;  // timer ticks for an exact clock, rather than the vertical blank
-  // One whole speed per tempo rather than speeds that alternate to follow it exactly (Fxx only
-  // where the tempo changes, so repeated bars are stored once). Ignored with `timer_tempo`.
-  bool steady_tempo = false;
+  TempoMode tempo = TempoMode::exact;  // as asked; played_tempo() says what the song gets
+  Engine engine = Engine::hugedriver;
   bool arpeggio = false;  // chord notes beyond three voices as 0xy arpeggios
-  // Timed for GB Studio, which calls the driver from a 64 Hz timer: timer-based tempo with
-  // divider 192, so that the tracker plays the song as the game does.
-  bool gbstudio = false;
   // Loops: by default the song goes back to its start, or where the file marks its loop.
   std::int64_t loop_start_bar = 0;  // from 1: the bar the loop goes back to; 0 as the file says
   bool once = false;                // end on silence instead, for a jingle
@@ -56,6 +61,10 @@ struct ConversionSettings {
   // every part when it is empty, are arranged automatically.
   PartMap part_map;
 };
+
+// The tempo mode the arranged song is made with: GB Studio's clock is a timer of its own, so
+// there the timer mode is the exact one.
+TempoMode played_tempo(const ConversionSettings& cfg);
 
 // The bands split at two thresholds: Pulse 1 from `p1_threshold` up, Pulse 2 from
 // `p2_threshold` up to it, Wave below. Throws Error unless Pulse 2's is the lower one.

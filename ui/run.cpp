@@ -23,6 +23,7 @@
 
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "settings/choices.h"
 #include "settings/command_line.h"
 #include "settings/fields.h"
 #include "settings/settings.h"
@@ -113,9 +114,9 @@ ConversionSettings App::_read_settings() const {
     cfg.p1_threshold = read_field(v_p1thr);
     cfg.p2_threshold = read_field(v_p2thr);
   } else {
-    cfg.timer_tempo = v_tempo->currentIndex() == TEMPO_TIMER;
-    cfg.steady_tempo = v_tempo->currentIndex() == TEMPO_STEADY;
-    cfg.gbstudio = v_engine->currentIndex() == ENGINE_GBSTUDIO;
+    // The choices list the tempo modes and engines in the order of their tables.
+    cfg.tempo = TEMPO_MODES.at(static_cast<std::size_t>(v_tempo->currentIndex())).mode;
+    cfg.engine = ENGINES.at(static_cast<std::size_t>(v_engine->currentIndex())).engine;
     cfg.arpeggio = v_arpeggio->isChecked();
     cfg.normalise = v_normalise->isChecked();
     if (parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();

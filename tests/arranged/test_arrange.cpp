@@ -83,7 +83,7 @@ TEST(Arrange, FollowsTempoChangesWithinOneTickAndKeepsTheStartingSpeedInRange) {
   for (const bool timer : {false, true}) {
     SCOPED_TRACE(timer ? "timer" : "vertical blank");
     ConversionSettings cfg;
-    cfg.timer_tempo = timer;
+    cfg.tempo = timer ? TempoMode::timer : TempoMode::exact;
     const Conversion c = arranged(f, cfg);
     EXPECT_EQ(c.module.timer_tempo, timer);
     EXPECT_GE(c.module.ticks_per_row, 1);

@@ -71,7 +71,7 @@ TEST(FitOneBank, ASongTooBigForABankFitsAndKeepsItsOnsetsAsHeard) {
 TEST(FitOneBank, ForGbStudioTheSongKeepsItsClock) {
   // GB Studio calls the driver from its own 64 Hz timer: a fitted song keeps divider 192.
   ConversionSettings cfg;
-  cfg.gbstudio = true;
+  cfg.engine = Engine::gbstudio;
   const std::string bytes = restless_melody(160, 12);
   ASSERT_FALSE(fits_one_bank(arranged(bytes, false, 0, cfg).module));
   const Conversion fitted = arranged(bytes, true, 0, cfg);

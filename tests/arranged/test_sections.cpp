@@ -285,7 +285,7 @@ TEST(SteadyTempo, SpeedChangesOnlyWhereTheTempoDoesAndRepeatedBarsAreStoredOnce)
   ConversionSettings cfg;
   cfg.arrange = true;
   const Conversion exact = convert_midi(midi::data(bytes), bytes.size(), cfg);
-  cfg.steady_tempo = true;
+  cfg.tempo = TempoMode::steady;
   const Conversion steady = convert_midi(midi::data(bytes), bytes.size(), cfg);
   EXPECT_GT(exact.report.speed_changes, 10);
   // The change at bar 9 and the first speed again where the loop goes back.
@@ -307,8 +307,8 @@ TEST(GbStudio, TimerTempoWithDivider192KeepsTheOnsetsAt64Hz) {
   for (const bool steady : {false, true}) {
     ConversionSettings cfg;
     cfg.arrange = true;
-    cfg.gbstudio = true;
-    cfg.steady_tempo = steady;
+    cfg.engine = Engine::gbstudio;
+    cfg.tempo = steady ? TempoMode::steady : TempoMode::exact;
     const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
     EXPECT_TRUE(c.module.timer_tempo);
     EXPECT_EQ(c.module.timer_divider, 192);

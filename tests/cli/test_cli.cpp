@@ -475,8 +475,11 @@ TEST_F(Cli, ArrangedWarnsOfTheOptionsItIgnoresAndShiftsOctavesFromTheWrittenPitc
   const Result warned = run({"a.mid", "-o", "warned.uge", "--arrange", "--ticks-per-row", "6",
                              "--p2-threshold", "90", "--report"});
   EXPECT_EQ(warned.status, 0) << warned.err;
-  EXPECT_THAT(warned.err, HasSubstr("warning: --ticks-per-row is ignored by the arranged"));
-  EXPECT_THAT(warned.err, HasSubstr("warning: --p2-threshold is ignored by the arranged"));
+  EXPECT_EQ(warned.err,
+            "tessivar-convert: warning: --ticks-per-row is ignored by the arranged conversion, "
+            "which finds its own speeds\n"
+            "tessivar-convert: warning: --p2-threshold is ignored by the arranged conversion, "
+            "which finds its own voices\n");
   EXPECT_THAT(warned.out, HasSubstr("controllers ignored: 0 pan"));
   const Result written = run({"a.mid", "-o", "written.uge", "--arrange", "-q"});
   ASSERT_EQ(written.status, 0) << written.err;

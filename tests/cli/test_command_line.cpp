@@ -10,6 +10,7 @@
 
 #include "cli/convert_files.h"
 #include "cli/parse_job.h"
+#include "settings/choices.h"
 #include "settings/command_line.h"
 #include "settings/part_map.h"
 #include "settings/settings.h"
@@ -24,12 +25,12 @@ std::string describe(const ConversionSettings& s) {
     << s.ticks_per_row << "\nthresholds " << s.p1_threshold << " " << s.p2_threshold << "\noctaves "
     << s.p1_octave << " " << s.p2_octave << " " << s.wave_octave << "\nduties " << s.p1_duty << " "
     << s.p2_duty << "\nvolumes " << s.p1_volume << " " << s.p2_volume << "\nwave " << s.waveform
-    << " " << s.wave_level << "\narrange " << s.arrange << "\ntimer " << s.timer_tempo
-    << "\nsteady " << s.steady_tempo << "\narpeggio " << s.arpeggio << "\ngbstudio " << s.gbstudio
-    << "\nloop " << s.loop_start_bar << "\nonce " << s.once << "\nuntil " << s.until_bar
-    << "\narranged octaves " << s.arranged_p1_octave << " " << s.arranged_p2_octave << " "
-    << s.arranged_wave_octave << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\nmap "
-    << format_part_map(s.part_map) << " (" << s.part_map.size() << " items)\n";
+    << " " << s.wave_level << "\narrange " << s.arrange << "\ntempo " << name_of(s.tempo)
+    << "\narpeggio " << s.arpeggio << "\nengine " << name_of(s.engine) << "\nloop "
+    << s.loop_start_bar << "\nonce " << s.once << "\nuntil " << s.until_bar << "\narranged octaves "
+    << s.arranged_p1_octave << " " << s.arranged_p2_octave << " " << s.arranged_wave_octave
+    << "\nnormalise " << s.normalise << "\nfit " << s.fit << "\nmap " << format_part_map(s.part_map)
+    << " (" << s.part_map.size() << " items)\n";
   return o.str();
 }
 
@@ -74,7 +75,7 @@ TEST(CommandLine, TheCommandLineReadsTheOptionsBackToTheSameSettings) {
       {"every arranged setting",
        [](ConversionSettings& s) {
          s.arrange = true;
-         s.timer_tempo = true;
+         s.tempo = TempoMode::timer;
          s.arpeggio = true;
          s.normalise = false;
          s.loop_start_bar = 3;
@@ -103,8 +104,8 @@ TEST(CommandLine, TheCommandLineReadsTheOptionsBackToTheSameSettings) {
       {"steady tempo for GB Studio, played once",
        [](ConversionSettings& s) {
          s.arrange = true;
-         s.steady_tempo = true;
-         s.gbstudio = true;
+         s.tempo = TempoMode::steady;
+         s.engine = Engine::gbstudio;
          s.once = true;
        },
        {}},
@@ -112,13 +113,13 @@ TEST(CommandLine, TheCommandLineReadsTheOptionsBackToTheSameSettings) {
       {"what has no effect is left out",
        [](ConversionSettings& s) {
          s.arrange = true;
-         s.gbstudio = true;
-         s.timer_tempo = true;
+         s.engine = Engine::gbstudio;
+         s.tempo = TempoMode::timer;
          s.once = true;
          s.loop_start_bar = 2;
        },
        [](ConversionSettings& s) {
-         s.timer_tempo = false;
+         s.tempo = TempoMode::exact;
          s.loop_start_bar = 0;
        }},
   };

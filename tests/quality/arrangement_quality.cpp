@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
   tessivar::ConversionSettings cfg;
   cfg.arrange = !plain;
-  cfg.timer_tempo = timer;
+  if (timer) cfg.tempo = tessivar::TempoMode::timer;
   cfg.arpeggio = arpeggio;
   cfg.fit = fit;
   std::size_t songs = 0, fitted = 0;  // with --fit: songs scored, and those that fit and keep 0.90

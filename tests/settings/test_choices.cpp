@@ -54,6 +54,11 @@ TEST(Choices, LookUpCodesByExactName) {
   EXPECT_EQ(level_code("50%"), 2);
   EXPECT_EQ(level_code("25%"), 3);
   EXPECT_EQ(wave_shape("Triangle")[15], 15);
+  for (const TempoMode mode : {TempoMode::exact, TempoMode::steady, TempoMode::timer})
+    EXPECT_EQ(tempo_mode(name_of(mode)), mode);
+  EXPECT_EQ(name_of(TempoMode::steady), "steady");
+  EXPECT_EQ(engine("gbstudio"), Engine::gbstudio);
+  EXPECT_EQ(name_of(Engine::hugedriver), "hugedriver");
 }
 
 TEST(Choices, UnknownNamesListTheValidOnes) {
@@ -63,6 +68,8 @@ TEST(Choices, UnknownNamesListTheValidOnes) {
               ThrowsMessage<Error>(HasSubstr("\"100%\", \"50%\", \"25%\"")));
   EXPECT_THAT([] { wave_shape("sine"); },
               ThrowsMessage<Error>(HasSubstr("Unknown waveform \"sine\"; valid: \"Sine\"")));
+  EXPECT_THAT([] { tempo_mode("vblank"); },
+              ThrowsMessage<Error>(HasSubstr("\"exact\", \"steady\", \"timer\"")));
 }
 
 }  // namespace

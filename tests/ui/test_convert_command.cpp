@@ -228,9 +228,10 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
     ASSERT_EQ(shown(), QStringList());
     ConversionSettings cfg;
     cfg.arrange = true;
-    cfg.timer_tempo = c.tempo == TEMPO_TIMER;
-    cfg.steady_tempo = c.tempo == TEMPO_STEADY;
-    cfg.gbstudio = c.engine == ENGINE_GBSTUDIO;
+    cfg.tempo = c.tempo == TEMPO_TIMER    ? TempoMode::timer
+                : c.tempo == TEMPO_STEADY ? TempoMode::steady
+                                          : TempoMode::exact;
+    cfg.engine = c.engine == ENGINE_GBSTUDIO ? Engine::gbstudio : Engine::hugedriver;
     cfg.arpeggio = c.arpeggio;
     cfg.normalise = c.normalise;
     cfg.once = c.once;
