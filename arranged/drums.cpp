@@ -21,30 +21,32 @@ struct Shape {
 };
 
 constexpr std::array<Shape, DRUM_SHAPE_COUNT> SHAPES = {{
-    {"Kick", 1, 0, false},
+    {"Kick", 1, 0, true},  // a low buzz: 7-bit noise repeats at about 43 Hz
     {"Snare", 1, 0, false},
     {"Tick", 1, 58, false},  // a short burst: closed and pedal hi-hat, rim, shakers
     {"Open", 3, 0, false},   // open hi-hat, tambourine
     {"Cymbal", 5, 0, false},
     {"Ride", 3, 0, false},
-    {"Tom", 2, 0, false},
+    {"Tom", 2, 0, true},
     {"Tuned", 1, 40, true},   // hand drums and cowbell: short tuned noise
     {"Bright", 1, 52, true},  // triangle, agogo, claves, wood block: short bright noise
 }};
 
 // The noise note n sets the polynomial counter from 63 - n: low notes rumble, high ones hiss.
+// The generator starts silent on each hit and sounds after 15 clock steps (7 in 7-bit mode), so
+// no note is below 40: note 18 clocks at 51 Hz, silent for longer than a kick lasts.
 constexpr std::array<Piece, DRUM_COUNT> KIT = {{
-    {"Kick", 9, 18, DrumShape::kick},          {"Snare", 8, 44, DrumShape::snare},
+    {"Kick", 9, 45, DrumShape::kick},          {"Snare", 8, 46, DrumShape::snare},
     {"Clap", 7, 48, DrumShape::snare},         {"Rim", 3, 53, DrumShape::tick},
     {"Closed hi-hat", 2, 61, DrumShape::tick}, {"Pedal hi-hat", 2, 59, DrumShape::tick},
-    {"Open hi-hat", 3, 58, DrumShape::open},   {"Low tom", 5, 26, DrumShape::tom},
-    {"Mid tom", 5, 31, DrumShape::tom},        {"High tom", 5, 36, DrumShape::tom},
+    {"Open hi-hat", 3, 58, DrumShape::open},   {"Low tom", 5, 47, DrumShape::tom},
+    {"Mid tom", 5, 49, DrumShape::tom},        {"High tom", 5, 51, DrumShape::tom},
     {"Crash", 6, 52, DrumShape::cymbal},       {"Splash", 6, 55, DrumShape::cymbal},
     {"China", 6, 50, DrumShape::cymbal},       {"Ride", 1, 56, DrumShape::ride},
     {"Tambourine", 3, 62, DrumShape::open},    {"Cowbell", 3, 42, DrumShape::tuned},
     {"Shaker", 1, 63, DrumShape::tick},        {"Claves", 3, 57, DrumShape::bright},
-    {"Conga", 4, 40, DrumShape::tuned},        {"Bongo", 4, 46, DrumShape::tuned},
-    {"Timbale", 4, 34, DrumShape::tuned},      {"Triangle", 3, 60, DrumShape::bright},
+    {"Conga", 4, 40, DrumShape::tuned},        {"Bongo", 4, 54, DrumShape::tuned},
+    {"Timbale", 4, 44, DrumShape::tuned},      {"Triangle", 3, 60, DrumShape::bright},
 }};
 
 const Piece& piece(Drum drum) {

@@ -16,6 +16,7 @@
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
+#include "player/render.h"
 #include "quality/heard.h"
 #include "quality/score.h"
 #include "support/midi_builder.h"
@@ -176,6 +177,64 @@ TEST(Arrange, DrumsGoToTheNoiseChannelOnlyWithAKitInstrumentEach) {
   EXPECT_EQ(c.report.channels[3].dropped_row, 8);
   EXPECT_EQ(c.report.drum_hits, 16);
   EXPECT_EQ(c.report.drums_on_pitched, 0);
+}
+
+// How a kit piece sounds when struck alone at the song's start, rendered as the driver plays it.
+struct Struck {
+  double energy = 0;  // sum of squares over the first 150 ms
+  double onset = -1;  // seconds to the first sample past a thirtieth of full scale
+  double lasts = 0;   // seconds to the last 10 ms window still at a tenth of the first's level
+};
+
+Struck strike(int key) {
+  midi::File f(96);
+  f.track().note_on(0, key, 100, 9).note_off(96, key, 0, 9).note_on(288, 60, 0, 0);
+  const std::vector<std::int16_t> pcm = player::render(arranged(f).module);
+  constexpr int RATE = 44100;
+  Struck s;
+  for (std::size_t i = 0; i < pcm.size() && i < RATE * 15 / 100; ++i) {
+    s.energy += static_cast<double>(pcm[i]) * pcm[i];
+    if (s.onset < 0 && std::abs(pcm[i]) > 32767 / 30) s.onset = static_cast<double>(i) / RATE;
+  }
+  constexpr std::size_t WINDOW = RATE / 100;
+  double first = -1;
+  for (std::size_t w = 0; w + WINDOW <= pcm.size(); w += WINDOW) {
+    double sum = 0;
+    for (std::size_t i = w; i < w + WINDOW; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    if (first < 0 && sum > 0) first = sum;
+    if (first > 0 && sum >= first / 100) s.lasts = static_cast<double>(w + WINDOW) / RATE;
+  }
+  return s;
+}
+
+TEST(Arrange, EveryGeneralMidiDrumKeyStruckAloneIsHeardAtOnceAndForAsLongAsItsPiece) {
+  // How long each kind of piece rings, in seconds: a closed hi-hat a tick, a crash a second.
+  const std::map<DrumShape, std::pair<double, double>> rings = {
+      {DrumShape::kick, {0.1, 0.4}},    {DrumShape::snare, {0.1, 0.4}},
+      {DrumShape::tick, {0.02, 0.1}},   {DrumShape::open, {0.3, 0.8}},
+      {DrumShape::cymbal, {0.8, 2.0}},  {DrumShape::ride, {0.3, 1.0}},
+      {DrumShape::tom, {0.2, 0.6}},     {DrumShape::tuned, {0.05, 0.3}},
+      {DrumShape::bright, {0.03, 0.2}},
+  };
+  std::map<int, Struck> struck;
+  std::vector<double> energies;
+  for (int key = 35; key <= 81; ++key) {
+    struck[key] = strike(key);
+    energies.push_back(struck[key].energy);
+  }
+  std::nth_element(energies.begin(), energies.begin() + energies.size() / 2, energies.end());
+  const double median = energies[energies.size() / 2];
+  ASSERT_GT(median, 0);
+  for (const auto& [key, s] : struck) {
+    const Drum drum = drum_for(key);
+    SCOPED_TRACE("key " + std::to_string(key) + " " + std::string(drum_name(drum)));
+    EXPECT_GE(s.energy, median / 10);
+    EXPECT_GE(s.onset, 0);
+    EXPECT_LE(s.onset, 0.005);
+    const auto [shortest, longest] = rings.at(drum_shape(drum));
+    EXPECT_GE(s.lasts, shortest);
+    EXPECT_LE(s.lasts, longest);
+  }
 }
 
 TEST(Arrange, EveryChannelSoundsTheWrittenPitchAndTheOctaveSettingShiftsFromIt) {
