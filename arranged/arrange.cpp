@@ -81,6 +81,7 @@ Arrangement arrange_with(const Performance& performance, const ConversionSetting
   report.bends_dropped = moves.bends_dropped;
   report.vibrato_rows = moves.vibrato_rows;
   report.pedal_holds = sounding.pedal_holds;
+  report.warnings = clock_warnings(rows.timing.clock, cfg.engine, cfg.tempo);
   result.module = song_module(cfg, instruments, rows.timing, cells, std::move(layout.song));
   return result;
 }
@@ -93,7 +94,7 @@ std::int64_t bars_that_fit(const Performance& performance, ConversionSettings cf
   while (high - fit > 1) {
     const std::int64_t mid = fit + (high - fit) / 2;
     cfg.until_bar = mid;
-    if (fits_one_bank(arrange_with(performance, cfg, choice).module)) {
+    if (fits_one_bank(arrange_with(performance, cfg, choice).module, export_layout(cfg))) {
       fit = mid;
     } else {
       high = mid;
@@ -107,14 +108,15 @@ std::int64_t bars_that_fit(const Performance& performance, ConversionSettings cf
 // how many of its bars fit.
 Arrangement fit_one_bank(const Performance& performance, const ConversionSettings& cfg) {
   const ArrangeChoice asked = asked_choice(cfg);
+  const songfile::ExportLayout layout = export_layout(cfg);
   Arrangement first = arrange_with(performance, cfg, asked);
-  if (fits_one_bank(first.module)) {
+  if (fits_one_bank(first.module, layout)) {
     first.report.fit.push_back("fits one bank as arranged: nothing traded");
     return first;
   }
   // Too many orders first, then too many bytes.
-  const auto excess = [](const Arrangement& a) {
-    const songfile::ExportSize size = songfile::export_size(a.module);
+  const auto excess = [layout](const Arrangement& a) {
+    const songfile::ExportSize size = songfile::export_size(a.module, layout);
     return std::pair{size.orders_fit() ? 0 : size.orders, size.bytes};
   };
   std::optional<Arrangement> best;
@@ -122,14 +124,13 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
   std::optional<Arrangement> smallest;
   ArrangeChoice smallest_choice = asked;
   const ArrangeChoice* fitted = nullptr;  // the last choice that fit: fewer steps add nothing
-  for (const ArrangeChoice& choice :
-       fit_choices(performance, asked, first.report.rows_per_beat, cfg.engine)) {
+  for (const ArrangeChoice& choice : fit_choices(performance, asked, first.report.rows_per_beat)) {
     if (fitted != nullptr && fitted->rows_per_beat == choice.rows_per_beat &&
         fitted->tempo == choice.tempo) {
       continue;
     }
     Arrangement a = arrange_with(performance, cfg, choice);
-    if (fits_one_bank(a.module)) {
+    if (fits_one_bank(a.module, layout)) {
       fitted = &choice;
       if (!best || onsets_on_time(a.report) > onsets_on_time(best->report)) {
         best = std::move(a);
@@ -149,7 +150,7 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
   Arrangement song = smallest ? std::move(*smallest) : std::move(first);
   ConversionReport& report = song.report;
   report.fit = std::move(trades);
-  const songfile::ExportSize size = songfile::export_size(song.module);
+  const songfile::ExportSize size = songfile::export_size(song.module, layout);
   const std::int64_t bars = bars_that_fit(performance, cfg, smallest_choice, report.bars);
   report.fit.push_back("even so the song takes " + std::to_string(size.bytes) + " bytes in " +
                        std::to_string(size.orders) + " orders; its first " + std::to_string(bars) +

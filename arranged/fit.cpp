@@ -35,13 +35,18 @@ ArrangeChoice asked_choice(const ConversionSettings& cfg) {
   return choice;
 }
 
-bool fits_one_bank(const songfile::Module& module) {
-  const songfile::ExportSize size = songfile::export_size(module);
+songfile::ExportLayout export_layout(const ConversionSettings& cfg) {
+  return cfg.engine == Engine::gbstudio ? songfile::ExportLayout::gbstudio
+                                        : songfile::ExportLayout::tracker;
+}
+
+bool fits_one_bank(const songfile::Module& module, songfile::ExportLayout layout) {
+  const songfile::ExportSize size = songfile::export_size(module, layout);
   return size.fits_one_bank() && size.orders_fit();
 }
 
 std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
-                                       int grid, Engine engine) {
+                                       int grid) {
   std::vector<std::pair<std::int64_t, int>> grids;  // onsets on rows, rows per beat
   for (const int g : GRIDS) {
     if (g <= grid) grids.emplace_back(onsets_on_rows(performance, g), g);
@@ -49,11 +54,9 @@ std::vector<ArrangeChoice> fit_choices(const Performance& performance, const Arr
   // The most onsets on rows first; of grids that hold as many, the finer.
   std::stable_sort(grids.begin(), grids.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  // On the timer the speed is already one whole number of ticks: steady has nothing to give.
   std::vector<TempoMode> modes = {asked.tempo};
-  for (const TempoMode m : {TempoMode::timer, TempoMode::steady}) {
-    if (m != asked.tempo && !(engine == Engine::gbstudio && m == TempoMode::timer))
-      modes.push_back(m);
-  }
+  if (asked.tempo == TempoMode::exact) modes.push_back(TempoMode::steady);
   std::vector<ArrangeChoice> choices;
   for (const auto& g : grids) {
     for (const TempoMode mode : modes) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Fitting a song to a cartridge: the tracker's export puts a song's data in one 16 KiB ROM bank,
-// and the driver plays at most 127 orders. The arranged song is made again with a coarser grid, a
-// tempo mode that repeats whole speeds, and fewer steps of loudness, in the order that keeps the
+// and the driver plays at most 127 orders. The arranged song is made again with a coarser grid,
+// steady speeds, and fewer steps of loudness, in the order that keeps the
 // most of the music, until it fits; these are the choices, in that order, and the words the
 // report uses for what each one traded.
 
@@ -12,6 +12,7 @@
 #include "midi/performance.h"
 #include "report/report.h"
 #include "settings/settings.h"
+#include "songfile/export_size.h"
 #include "songfile/module.h"
 
 namespace tessivar {
@@ -26,15 +27,19 @@ struct ArrangeChoice {
 // The choice the settings ask for: the file's grid, their tempo mode, every loudness.
 ArrangeChoice asked_choice(const ConversionSettings& cfg);
 
-// Whether the song, as the export stores it, fits one bank and the orders the driver plays.
-bool fits_one_bank(const songfile::Module& module);
+// Whose layout of the song's data the game gets: GB Studio writes it itself.
+songfile::ExportLayout export_layout(const ConversionSettings& cfg);
+
+// Whether the song, as `layout` stores it, fits one bank and the orders the driver plays.
+bool fits_one_bank(const songfile::Module& module, songfile::ExportLayout layout);
 
 // The choices to try after `asked`, whose grid turned out to be `grid` rows per beat: each grid
 // no finer than it (the ones that keep the most onsets on their rows first), and on each the
-// asked tempo mode before the timer (not for GB Studio, whose clock is fixed) and the steady one,
-// with every loudness, then 3 steps, then one.
+// asked tempo mode before the steady one (for an exact one), with every loudness, then 3 steps,
+// then one. The clock is never traded: a game calls the driver on the vertical blank (or GB
+// Studio's timer) unless the song asks for the timer itself.
 std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
-                                       int grid, Engine engine);
+                                       int grid);
 
 // Each loudness (0..1) raised to the next of `steps` even steps: a note that sounds still does.
 std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "base/error.h"
@@ -97,6 +98,29 @@ bool on_row(std::int64_t tick, std::int64_t ticks_per_beat, int rows_per_beat) {
   const std::int64_t scaled = tick * rows_per_beat;
   const std::int64_t r = (scaled + ticks_per_beat / 2) / ticks_per_beat;
   return std::abs(scaled - r * ticks_per_beat) * 64 <= ticks_per_beat;
+}
+
+std::vector<std::string> clock_warnings(const DriverClock& clock, Engine engine, TempoMode asked) {
+  std::vector<std::string> warnings;
+  if (engine == Engine::gbstudio) {
+    if (asked == TempoMode::timer) {
+      warnings.emplace_back(
+          "GB Studio plays every song on its own 64 Hz timer: the timer tempo asked for changes "
+          "nothing (exact tempo on GB Studio's timer)");
+    }
+    return warnings;
+  }
+  if (clock.timer) {
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the song is timed on the timer at %.2f Hz, which the exported song does not "
+                  "carry: the game must call the driver from the timer interrupt with TMA = %lld "
+                  "and TAC = 4096 Hz (4096 / (256 - %lld) Hz), not on the vertical blank",
+                  clock.hz, static_cast<long long>(clock.divider),
+                  static_cast<long long>(clock.divider));
+    warnings.emplace_back(text);
+  }
+  return warnings;
 }
 
 DriverClock timer_clock_for(double row_seconds) {

@@ -7,6 +7,7 @@
 // rounded to the nearest tick, so no row drifts by half a tick or more, whatever the tempo does.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "midi/performance.h"
@@ -27,6 +28,11 @@ struct DriverClock {
 
 // GB Studio calls the driver from a 64 Hz timer: 4096 / (256 - 192) Hz.
 inline constexpr DriverClock GBSTUDIO_CLOCK{64.0, true, 192};
+
+// What the game must know of the song's clock, as warnings: a song on the timer for the default
+// engine says the rate and the divider the game must program, since the exported song does not
+// carry them; for GB Studio, whose 64 Hz timer plays every song, a timer asked for changes nothing.
+std::vector<std::string> clock_warnings(const DriverClock& clock, Engine engine, TempoMode asked);
 
 // The timer clock whose ticks fit `row_seconds` best with a whole speed in 1..20; finer ticks win
 // ties.

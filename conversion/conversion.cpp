@@ -6,6 +6,7 @@
 
 #include "arranged/arrange.h"
 #include "arranged/drums.h"
+#include "arranged/fit.h"
 #include "arranged/row_timing.h"
 #include "base/rounding.h"
 #include "midi/midi_file.h"
@@ -21,9 +22,10 @@ namespace {
 
 // What both conversions' reports add: the song's size as a game stores it, and what the file
 // holds that neither conversion plays (its programs and the controllers it sets).
-void complete_report(const Performance& performance, Conversion& conversion) {
+void complete_report(const Performance& performance, Conversion& conversion,
+                     songfile::ExportLayout layout) {
   ConversionReport& report = conversion.report;
-  report.size = songfile::export_size(conversion.module);
+  report.size = songfile::export_size(conversion.module, layout);
   for (const ProgramChange& p : performance.programs) {
     if (std::find(report.programs.begin(), report.programs.end(), p.program) ==
         report.programs.end()) {
@@ -50,7 +52,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
     Arrangement arrangement = arrange(performance, cfg);
     result.module = std::move(arrangement.module);
     result.report = std::move(arrangement.report);
-    complete_report(performance, result);
+    complete_report(performance, result, export_layout(cfg));
     return result;
   }
   const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
@@ -59,7 +61,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
   result.report = plain_report(performance, cfg, song.patterns);
   result.report.patterns = result.module.patterns.size();
   result.report.orders = result.module.orders[0].size();
-  complete_report(performance, result);
+  complete_report(performance, result, songfile::ExportLayout::tracker);
   return result;
 }
 
@@ -71,6 +73,7 @@ Conversion convert_midi(const std::filesystem::path& midi_path, const Conversion
 std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
                                              const ConversionReport& report) {
   std::vector<std::string> warnings = tracker_warnings(cfg);
+  warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
   for (std::string& warning : songfile::export_warnings(report.size)) {
     warnings.push_back(std::move(warning));
   }

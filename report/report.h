@@ -67,6 +67,9 @@ struct ConversionReport {
   // What fitting one bank traded, e.g. "8 rows per beat -> 4: 31 onsets moved"; when even that
   // did not fit, how many bars do.
   std::vector<std::string> fit;
+  // Arranged: what the game's developer must know, as warnings: the clock the game must program,
+  // marks of the file left out, an end the orders impose.
+  std::vector<std::string> warnings;
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
   std::vector<PartReport> parts;                            // arranged: per part, in number order
   bool mapped = false;                                      // arranged: some part is not automatic

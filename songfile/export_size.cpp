@@ -18,7 +18,7 @@ constexpr std::size_t ORDER_ENTRY_BYTES = 2;  // a pattern's address
 // Duty and wave: four register bytes and a sub-pattern address; noise: two bytes, the address,
 // two spare bytes.
 constexpr std::size_t INSTRUMENT_BYTES = 6;
-constexpr std::size_t SUBPATTERN_BYTES = 3 * 32;
+constexpr std::size_t SUBPATTERN_BYTES = 3 * 32;  // 32 rows, in either layout
 // Each of the sixteen routines is its (empty) code and a return.
 constexpr std::size_t ROUTINE_BYTES = 1;
 constexpr std::size_t EXPORTED_WAVE_BYTES = 16;  // 32 four-bit samples, two a byte
@@ -44,6 +44,23 @@ std::size_t subpatterns(const InstrumentBank& bank, int highest) {
   return count;
 }
 
+std::size_t enabled_subpatterns(const InstrumentBank& bank) {
+  return subpatterns(bank, static_cast<int>(bank.size()));
+}
+
+// GB Studio compares each channel's pattern with every one written before, whatever the
+// channel, and writes all instruments and waves: only the patterns depend on the song's use.
+std::size_t gbstudio_bytes(const Module& module, std::size_t orders, std::size_t patterns) {
+  const std::size_t instruments = module.duty_instruments.size() + module.wave_instruments.size() +
+                                  module.noise_instruments.size();
+  const std::size_t subs = enabled_subpatterns(module.duty_instruments) +
+                           enabled_subpatterns(module.wave_instruments) +
+                           enabled_subpatterns(module.noise_instruments);
+  return DESCRIPTOR_BYTES + ORDER_COUNT_BYTES + CHANNEL_COUNT * ORDER_ENTRY_BYTES * orders +
+         EXPORTED_PATTERN_BYTES * patterns + INSTRUMENT_BYTES * instruments +
+         SUBPATTERN_BYTES * subs + EXPORTED_WAVE_BYTES * module.waves.size();
+}
+
 }  // namespace
 
 std::size_t orders_played(std::size_t orders) {
@@ -51,9 +68,10 @@ std::size_t orders_played(std::size_t orders) {
   return stored == 0 ? std::min<std::size_t>(orders, 128) : stored / 2;
 }
 
-ExportSize export_size(const Module& module) {
+ExportSize export_size(const Module& module, ExportLayout layout) {
   check_orders(module);
   ExportSize size;
+  size.layout = layout;
   size.orders = module.orders[0].size();
   size.orders_played = orders_played(size.orders);
 
@@ -81,6 +99,10 @@ ExportSize export_size(const Module& module) {
     }
   }
   size.patterns = seen.size();
+  if (layout == ExportLayout::gbstudio) {
+    size.bytes = gbstudio_bytes(module, size.orders, size.patterns);
+    return size;
+  }
 
   const std::size_t instruments =
       static_cast<std::size_t>(highest_duty + highest_wave + highest_noise);
@@ -96,17 +118,20 @@ ExportSize export_size(const Module& module) {
 }
 
 std::string size_text(const ExportSize& size) {
-  return "size: " + std::to_string(size.bytes) + " bytes as exported, " +
-         (size.fits_one_bank() ? "fits" : "passes") + " one 16 KiB bank; " +
-         std::to_string(size.orders) + (size.orders == 1 ? " order" : " orders");
+  const char* as = size.layout == ExportLayout::gbstudio ? " bytes as GB Studio stores it, "
+                                                         : " bytes as exported, ";
+  return "size: " + std::to_string(size.bytes) + as + (size.fits_one_bank() ? "fits" : "passes") +
+         " one 16 KiB bank; " + std::to_string(size.orders) +
+         (size.orders == 1 ? " order" : " orders");
 }
 
 std::vector<std::string> export_warnings(const ExportSize& size) {
   std::vector<std::string> warnings;
   if (!size.fits_one_bank()) {
-    warnings.push_back("the song takes " + std::to_string(size.bytes) +
-                       " bytes as the tracker exports it, more than one 16 KiB bank (" +
-                       std::to_string(ROM_BANK_BYTES) + ")");
+    const char* as = size.layout == ExportLayout::gbstudio ? " bytes as GB Studio stores it"
+                                                           : " bytes as the tracker exports it";
+    warnings.push_back("the song takes " + std::to_string(size.bytes) + as +
+                       ", more than one 16 KiB bank (" + std::to_string(ROM_BANK_BYTES) + ")");
   }
   if (!size.orders_fit()) {
     std::string text = std::to_string(size.orders) + " orders: ";

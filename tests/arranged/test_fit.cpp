@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,24 +41,31 @@ Conversion arranged(const std::string& bytes, bool fit, std::int64_t until_bar =
   return convert_midi(midi::data(bytes), bytes.size(), cfg);
 }
 
+bool fits(const songfile::Module& module) {
+  return fits_one_bank(module, songfile::ExportLayout::tracker);
+}
+
 TEST(FitOneBank, ASongThatFitsIsLeftAsArrangedAndTheReportSaysNothingWasTraded) {
   const std::string bytes = restless_melody(40, 24);
   const Conversion asked = arranged(bytes, false);
   const Conversion fitted = arranged(bytes, true);
-  ASSERT_TRUE(fits_one_bank(asked.module));
+  ASSERT_TRUE(fits(asked.module));
   EXPECT_EQ(songfile::module_bytes(fitted.module), songfile::module_bytes(asked.module));
   EXPECT_TRUE(asked.report.fit.empty());
   EXPECT_EQ(fitted.report.fit,
             std::vector<std::string>{"fits one bank as arranged: nothing traded"});
 }
 
-TEST(FitOneBank, ASongTooBigForABankFitsAndKeepsItsOnsetsAsHeard) {
+TEST(FitOneBank, ASongTooBigForABankFitsOnTheVerticalBlankAndKeepsItsOnsetsAsHeard) {
   // 160 bars of sixteenth notes: on the vertical blank's alternating speeds the song passes one
-  // bank; on the timer's even ticks no speed change is written and it fits.
+  // bank. The game calls the driver on the vertical blank: the fit trades the speeds, never the
+  // clock.
   const std::string bytes = restless_melody(160, 24);
   const Conversion asked = arranged(bytes, false);
-  ASSERT_FALSE(fits_one_bank(asked.module)) << asked.report.size.bytes;
+  ASSERT_FALSE(fits(asked.module)) << asked.report.size.bytes;
   const Conversion fitted = arranged(bytes, true);
+  EXPECT_FALSE(fitted.module.timer_tempo);
+  EXPECT_FALSE(fitted.report.timer_tempo);
   const songfile::ExportSize size = songfile::export_size(fitted.module);
   EXPECT_LE(size.bytes, songfile::ROM_BANK_BYTES);
   EXPECT_LE(size.orders, songfile::MAX_PLAYED_ORDERS);
@@ -73,9 +81,16 @@ TEST(FitOneBank, ForGbStudioTheSongKeepsItsClock) {
   ConversionSettings cfg;
   cfg.engine = Engine::gbstudio;
   const std::string bytes = restless_melody(160, 12);
-  ASSERT_FALSE(fits_one_bank(arranged(bytes, false, 0, cfg).module));
+  const auto fits_gbstudio = [](const Conversion& c) {
+    return fits_one_bank(c.module, songfile::ExportLayout::gbstudio);
+  };
+  ASSERT_FALSE(fits_gbstudio(arranged(bytes, false, 0, cfg)));
   const Conversion fitted = arranged(bytes, true, 0, cfg);
-  EXPECT_TRUE(fits_one_bank(fitted.module));
+  EXPECT_TRUE(fits_gbstudio(fitted));
+  // The size reported is GB Studio's, and it counts what the tracker's export leaves out.
+  EXPECT_EQ(fitted.report.size.bytes,
+            songfile::export_size(fitted.module, songfile::ExportLayout::gbstudio).bytes);
+  EXPECT_GT(fitted.report.size.bytes, songfile::export_size(fitted.module).bytes);
   EXPECT_TRUE(fitted.module.timer_tempo);
   EXPECT_EQ(fitted.module.timer_divider, 192);
   for (const std::string& trade : fitted.report.fit) {
@@ -83,10 +98,35 @@ TEST(FitOneBank, ForGbStudioTheSongKeepsItsClock) {
   }
 }
 
+TEST(FitOneBank, ATimerSongSaysTheRateAndDividerTheGameMustProgram) {
+  ConversionSettings cfg;
+  cfg.tempo = TempoMode::timer;
+  const std::string bytes = restless_melody(160, 24);
+  for (const bool fit : {false, true}) {
+    const Conversion song = arranged(bytes, fit, 0, cfg);
+    ASSERT_TRUE(song.module.timer_tempo) << fit;  // the fit keeps the clock asked for
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "timer at %.2f Hz", song.report.clock_hz);
+    const std::string divider = "TMA = " + std::to_string(song.module.timer_divider);
+    const std::vector<std::string> warnings = conversion_warnings(cfg, song.report);
+    ASSERT_FALSE(warnings.empty()) << fit;
+    EXPECT_NE(warnings[0].find(rate), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(divider), std::string::npos) << warnings[0];
+  }
+  // GB Studio's own timer plays the song: the timer asked for is said to change nothing.
+  cfg.engine = Engine::gbstudio;
+  const Conversion gbstudio = arranged(bytes, false, 0, cfg);
+  EXPECT_EQ(gbstudio.module.timer_divider, 192);
+  const std::vector<std::string> warnings = conversion_warnings(cfg, gbstudio.report);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_NE(warnings[0].find("GB Studio plays every song on its own 64 Hz timer"),
+            std::string::npos);
+}
+
 TEST(FitOneBank, WhenNothingFitsTheReportSaysHowManyBarsDoAndUntilThatBarTheSongFits) {
   const std::string bytes = restless_melody(400, 12);
   const Conversion fitted = arranged(bytes, true);
-  EXPECT_FALSE(fits_one_bank(fitted.module));
+  EXPECT_FALSE(fits(fitted.module));
   ASSERT_FALSE(fitted.report.fit.empty());
   const std::string& last = fitted.report.fit.back();
   const std::string marker = "--until ";
@@ -96,10 +136,10 @@ TEST(FitOneBank, WhenNothingFitsTheReportSaysHowManyBarsDoAndUntilThatBarTheSong
   ASSERT_GT(bars, 0);
   ASSERT_LT(bars, 400);
   const Conversion kept = arranged(bytes, true, bars);
-  EXPECT_TRUE(fits_one_bank(kept.module));
+  EXPECT_TRUE(fits(kept.module));
   EXPECT_EQ(kept.report.bars, bars);
   EXPECT_EQ(kept.report.loop, "loops to bar 1 (order 0)");
-  EXPECT_FALSE(fits_one_bank(arranged(bytes, true, bars + 1).module));
+  EXPECT_FALSE(fits(arranged(bytes, true, bars + 1).module));
 }
 
 TEST(FitOneBank, FewerLoudnessStepsKeepEveryNoteSoundingAndNeverLouder) {

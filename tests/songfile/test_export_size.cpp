@@ -57,6 +57,29 @@ TEST(ExportSize, InstrumentsAndWavesUpToTheHighestUsedByTheChannelThatMeetsAPatt
   EXPECT_EQ(size.bytes, FIXED + 4 * 2 * 3 + 3 * 192 + 6 * (4 + 2 + 7) + 96 + 16 * 6);
 }
 
+TEST(ExportSize, GBStudioStoresEveryInstrumentSubPatternAndWaveButNoRoutines) {
+  // As GB Studio writes a song into the game: the descriptor and order count, the order lists,
+  // each distinct pattern, all 3 x 15 instruments, each enabled sub-pattern (32 rows of 3 bytes,
+  // used or not) and all 16 waves; the routines are the engine's.
+  Module m = module_with(3, {1, 2, 3});
+  m.patterns[0][0] = Cell{20, 4, Effect::arpeggio, 0};
+  m.patterns[1][0] = Cell{20, 2, Effect::arpeggio, 0};
+  m.noise_instruments[7].subpattern_enabled = true;  // not played: GB Studio stores it all the same
+  m.duty_instruments[14].subpattern_enabled = true;
+  const ExportSize tracker = export_size(m);
+  const ExportSize game = export_size(m, ExportLayout::gbstudio);
+  EXPECT_EQ(game.patterns, tracker.patterns);
+  EXPECT_EQ(game.orders, 3u);
+  EXPECT_EQ(game.bytes, 21 + 1 + 4 * 2 * 3 + 3 * 192 + 45 * 6 + 2 * 96 + 16 * 16);
+  EXPECT_GT(game.bytes, tracker.bytes);
+  EXPECT_EQ(size_text(game), "size: " + std::to_string(game.bytes) +
+                                 " bytes as GB Studio stores it, fits one 16 KiB bank; 3 orders");
+  ExportSize past = game;
+  past.bytes = ROM_BANK_BYTES + 1;
+  EXPECT_THAT(export_warnings(past), ElementsAre(HasSubstr("16385 bytes as GB Studio stores it, "
+                                                           "more than one 16 KiB bank")));
+}
+
 TEST(ExportSize, OrderCountWrapsInOneByte) {
   const std::pair<std::size_t, std::size_t> cases[] = {{1, 1},    {127, 127}, {128, 128}, {129, 1},
                                                        {168, 40}, {434, 50},  {256, 128}};

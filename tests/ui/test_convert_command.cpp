@@ -224,8 +224,17 @@ TEST_F(ConvertCommand, ArrangedOptionsGiveTheCoresSongForThem) {
     find<QCheckBox>("v_normalise")->setChecked(c.normalise);
     find<QCheckBox>("v_once")->setChecked(c.once);
     set_text("v_p1oct", QLatin1String(c.octave));
+    const int before = static_cast<int>(shown().size());
     press_convert();
-    ASSERT_EQ(shown(), QStringList());
+    const QStringList messages = shown().mid(before);
+    if (c.tempo == TEMPO_TIMER) {
+      // The exported song does not carry the timer: the warning gives what the game programs.
+      ASSERT_EQ(messages.size(), 1);
+      EXPECT_TRUE(messages[0].contains(QStringLiteral("timed on the timer at")))
+          << messages[0].toStdString();
+    } else {
+      ASSERT_EQ(messages, QStringList());
+    }
     ConversionSettings cfg;
     cfg.arrange = true;
     cfg.tempo = c.tempo == TEMPO_TIMER    ? TempoMode::timer
