@@ -82,6 +82,8 @@ Arrangement arrange_with(const Performance& performance, const ConversionSetting
   report.vibrato_rows = moves.vibrato_rows;
   report.pedal_holds = sounding.pedal_holds;
   report.warnings = clock_warnings(rows.timing.clock, cfg.engine, cfg.tempo);
+  cells.gave_way.correct(report);
+  layout.gave_way.correct(report);
   result.module = song_module(cfg, instruments, rows.timing, cells, std::move(layout.song));
   return result;
 }

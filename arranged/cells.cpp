@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "songfile/effect_column.h"
 #include "songfile/note_code.h"
 
 namespace tessivar {
@@ -13,12 +14,11 @@ namespace {
 using songfile::Cell;
 using songfile::Effect;
 
-constexpr std::size_t NOISE = 3;
-constexpr std::uint8_t JUMP = 0xFF;  // 3FF: the whole way on the row's first effect tick
+using songfile::has_effect;
+using songfile::NOISE;
+using songfile::WAVE;
 
-bool has_effect(const Cell& cell) {
-  return cell.effect != Effect::arpeggio || cell.param != 0;
-}
+constexpr std::uint8_t JUMP = 0xFF;  // 3FF: the whole way on the row's first effect tick
 
 // Whether an onset at `on` driver ticks plays more than a tick from `seconds`.
 bool moved(std::int64_t on, double seconds, const RowTiming& timing) {
@@ -138,35 +138,57 @@ void write_drums(std::vector<Cell>& column, ChannelReport& ch, const DrumHits& d
   }
 }
 
-// Frees an effect slot in `row` for a speed change: an empty cell's first, else the least
-// harmful effect gives way (a delay, then a cut, then an arpeggio). Returns the channel.
-std::size_t slot_for_speed(Cells& cells, std::size_t row) {
-  static constexpr std::size_t PREFERENCE[] = {NOISE, 2, 1, 0};
-  for (const std::size_t c : PREFERENCE) {
-    if (!has_effect(cells.columns[c][row])) return c;
+}  // namespace
+
+void GaveWay::add(const GaveWay& other) {
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    delays[c] += other.delays[c];
+    cuts[c] += other.cuts[c];
   }
-  // A vibrato row gives way first: the note just sounds steady for that row.
-  for (const Effect effect :
-       {Effect::vibrato, Effect::note_delay, Effect::note_cut, Effect::arpeggio}) {
-    for (const std::size_t c : PREFERENCE) {
-      if (cells.columns[c][row].effect == effect) {
-        if (effect == Effect::note_delay) {
-          ++cells.channels[c].moved;
-          --cells.channels[c].delayed;
-        }
-        if (effect == Effect::note_cut) --cells.channels[c].cut;
-        return c;
-      }
-    }
-  }
-  return NOISE;
+  vibrato_rows += other.vibrato_rows;
+  bend_moves += other.bend_moves;
 }
 
-}  // namespace
+void GaveWay::correct(ConversionReport& report) const {
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    report.channels[c].delayed -= delays[c];
+    report.channels[c].moved += delays[c];
+    report.channels[c].cut -= cuts[c];
+  }
+  report.vibrato_rows -= vibrato_rows;
+  report.bend_moves -= bend_moves;
+  report.bends_dropped += bend_moves;
+}
+
+Cell& song_wide_cell(Columns& columns, std::size_t row, GaveWay& gave_way) {
+  std::array<Cell, songfile::CHANNEL_COUNT> cells;
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) cells[c] = columns[c][row];
+  const std::size_t c = songfile::effect_column(cells);
+  Cell& cell = columns[c][row];
+  switch (cell.effect) {
+    case Effect::note_delay:
+      ++gave_way.delays[c];
+      break;
+    case Effect::note_cut:
+      ++gave_way.cuts[c];
+      break;
+    case Effect::vibrato:
+      ++gave_way.vibrato_rows;
+      break;
+    case Effect::porta_up:
+    case Effect::porta_down:
+    case Effect::tone_porta:
+      ++gave_way.bend_moves;
+      break;
+    default:
+      break;
+  }
+  return cell;
+}
 
 void move_without_trigger(Cell& cell, std::size_t channel, int code) {
   cell.note = static_cast<std::uint8_t>(code);
-  if (channel == 2) {
+  if (channel == WAVE) {
     cell.effect = Effect::tone_porta;
     cell.param = JUMP;
   }
@@ -192,9 +214,9 @@ Cells write_speeds(Cells cells, const RowTiming& timing) {
   for (std::size_t r = 0; r < timing.rows(); ++r) {
     const std::int64_t speed = timing.speed(r);
     if (speed == current) continue;
-    const std::size_t c = slot_for_speed(cells, r);
-    cells.columns[c][r].effect = Effect::set_speed;
-    cells.columns[c][r].param = static_cast<std::uint8_t>(speed);
+    Cell& cell = song_wide_cell(cells.columns, r, cells.gave_way);
+    cell.effect = Effect::set_speed;
+    cell.param = static_cast<std::uint8_t>(speed);
     current = speed;
     ++cells.speed_changes;
   }

@@ -23,12 +23,31 @@ namespace tessivar {
 
 using Columns = std::array<std::vector<songfile::Cell>, songfile::CHANNEL_COUNT>;
 
+// What the report counted of the effects that gave way to a speed, a jump or a break: each
+// delayed note then plays on its row's first tick (moved, no longer delayed), each cut note rings
+// on, and a vibrato row or a bend's move (a portamento) is lost.
+struct GaveWay {
+  std::array<std::int64_t, songfile::CHANNEL_COUNT> delays{};
+  std::array<std::int64_t, songfile::CHANNEL_COUNT> cuts{};
+  std::int64_t vibrato_rows = 0;
+  std::int64_t bend_moves = 0;
+
+  void add(const GaveWay& other);
+  // Takes them off the counts of the report, which has every stage's counts.
+  void correct(ConversionReport& report) const;
+};
+
+// The cell of `row` that takes a song-wide effect (songfile::effect_column), its effect counted in
+// `gave_way` before the caller writes over it.
+songfile::Cell& song_wide_cell(Columns& columns, std::size_t row, GaveWay& gave_way);
+
 struct Cells {
   Columns columns;  // Pulse 1, Pulse 2, Wave, Noise; every row of the song
   // What each channel kept, folded, delayed, moved and cut.
   std::array<ChannelReport, songfile::CHANNEL_COUNT> channels;
   std::int64_t start_speed = 0;    // the header's ticks per row
   std::int64_t speed_changes = 0;  // Fxx effects written
+  GaveWay gave_way;                // to the speeds
 };
 
 Cells write_cells(const Performance& performance, const RowTiming& timing, const Voices& voices,
@@ -42,7 +61,7 @@ Cells write_cells(const Performance& performance, const RowTiming& timing, const
 void move_without_trigger(songfile::Cell& cell, std::size_t channel, int code);
 
 // The first row's speed in the header when it fits the tracker's range, every change as Fxx on
-// its row: in an empty effect slot, else in place of the least harmful effect.
+// its row: in an empty effect slot, else in place of the least harmful effect (song_wide_cell).
 Cells write_speeds(Cells cells, const RowTiming& timing);
 
 }  // namespace tessivar

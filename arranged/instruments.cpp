@@ -195,7 +195,7 @@ Instruments choose_instruments(const Parts& parts, const Voices& voices, const D
     }
   }
   result.duty_bank = DutyBank(std::move(tones));
-  for (std::size_t c = 0; c < 2; ++c) {
+  for (const std::size_t c : {songfile::PULSE_1, songfile::PULSE_2}) {
     for (const VoiceNote& v : voices.channels[c]) {
       const std::int16_t own = v.part < result.part_sound.size() ? result.part_sound[v.part] : -1;
       result.duty_bank.use(own >= 0 ? static_cast<std::size_t>(own) : c,
@@ -203,7 +203,7 @@ Instruments choose_instruments(const Parts& parts, const Voices& voices, const D
     }
   }
   result.duty_bank.build(result.duty);
-  for (const VoiceNote& v : voices.channels[2]) {
+  for (const VoiceNote& v : voices.channels[songfile::WAVE]) {
     const std::int16_t own = v.part < result.part_sound.size() ? result.part_sound[v.part] : -1;
     if (own > 0) {
       result.wave_bank.use(static_cast<std::size_t>(own),

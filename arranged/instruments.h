@@ -128,7 +128,7 @@ struct Instruments {
   // The instrument of a note of part `part` at `loudness` on pitched channel `channel` (0..2).
   std::uint8_t pitched(std::size_t channel, std::size_t part, float loudness) const {
     const std::int16_t own = part < part_sound.size() ? part_sound[part] : -1;
-    if (channel < 2) {
+    if (channel != songfile::WAVE) {
       const std::size_t tone = own >= 0 ? static_cast<std::size_t>(own) : channel;
       return duty_bank.instrument(tone, note_volume(loudness, loudest[channel]));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "songfile/driver_clock.h"
 #include "songfile/note_code.h"
 
 namespace tessivar {
@@ -17,13 +18,6 @@ constexpr std::uint8_t VIBRATO_RATE = 4;  // up for 4 ticks, back for 4: about 7
 bool free_cell(const Cell& cell) {
   return cell.note == songfile::EMPTY_NOTE && cell.instrument == 0 &&
          cell.effect == Effect::arpeggio && cell.param == 0;
-}
-
-// The period register value of a note code on a pulse channel (the wave channel uses the same
-// table an octave lower).
-double period_of(int code) {
-  const double hz = 440.0 * std::pow(2.0, (code + 36 - 69) / 12.0);
-  return 2048.0 - 131072.0 / hz;
 }
 
 // The modulation wheel (CC1) of each channel over time.
@@ -93,7 +87,8 @@ PitchMoves write_pitch_moves(Columns& columns,
             const bool glide = bends.changes(n.channel, midi_tick(r - 1), tick) > 1;
             move_without_trigger(cell, c, target);
             if (glide) {
-              const double distance = std::abs(period_of(target) - period_of(code));
+              const double distance = std::abs(static_cast<double>(songfile::note_period(target)) -
+                                               static_cast<double>(songfile::note_period(code)));
               const double ticks =
                   static_cast<double>(std::max<std::int64_t>(1, timing.speed(r) - 1));
               cell.effect = Effect::tone_porta;

@@ -223,8 +223,9 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
 SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
                         int rows_per_beat) {
   SongRows result;
-  const int rpb =
-      rows_per_beat > 0 ? rows_per_beat : choose_rows_per_beat(performance, VBLANK_HZ, MAX_ROWS);
+  const int rpb = rows_per_beat > 0
+                      ? rows_per_beat
+                      : choose_rows_per_beat(performance, songfile::VBLANK_HZ, MAX_ROWS);
   result.rows = rows_for(performance, rpb, MAX_ROWS);
   const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
   DriverClock clock;  // the vertical blank

@@ -13,15 +13,15 @@
 #include "midi/performance.h"
 #include "midi/tempo.h"
 #include "settings/settings.h"
+#include "songfile/driver_clock.h"
 
 namespace tessivar {
 
-inline constexpr double VBLANK_HZ = 59.7275;
 inline constexpr std::int64_t MAX_SPEED = 255;       // the largest Fxx
 inline constexpr std::int64_t MAX_START_SPEED = 20;  // the tracker's own ticks-per-row range
 
 struct DriverClock {
-  double hz = VBLANK_HZ;
+  double hz = songfile::VBLANK_HZ;
   bool timer = false;
   std::int64_t divider = 0;  // the timer's, when `timer`
 };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "midi/bars.h"
 #include "songfile/export_size.h"
 #include "songfile/note_code.h"
 
@@ -19,19 +20,15 @@ namespace {
 
 using songfile::Cell;
 using songfile::Effect;
+using songfile::has_effect;
 using songfile::Pattern;
 
 constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
-constexpr std::size_t NOISE = 3;
 constexpr std::size_t MAX_ORDERS = static_cast<std::size_t>(songfile::MAX_PATTERNS);
 
 // Channels of one kind share patterns: the pulse channels, the wave channel, the noise channel.
 std::size_t kind_of(std::size_t channel) {
-  return channel < 2 ? 0 : channel - 1;
-}
-
-bool has_effect(const Cell& cell) {
-  return cell.effect != Effect::arpeggio || cell.param != 0;
+  return channel <= songfile::PULSE_2 ? 0 : channel - 1;
 }
 
 // The song's cells as bytes, four a row, and the instruments loaded before each row, per
@@ -98,21 +95,6 @@ std::size_t cost(const Encoded& encoded, const std::vector<std::size_t>& starts,
   return 3 * ROWS * seen.size() + 2 * songfile::CHANNEL_COUNT * starts.size();
 }
 
-// A free effect slot in `row`: an empty one first, the noise channel's before the wave's and the
-// pulses'; else the least harmful effect gives way.
-std::size_t free_slot(const Columns& columns, std::size_t row) {
-  static constexpr std::size_t PREFERENCE[] = {NOISE, 2, 1, 0};
-  for (const std::size_t c : PREFERENCE) {
-    if (!has_effect(columns[c][row])) return c;
-  }
-  for (const Effect effect : {Effect::note_delay, Effect::note_cut, Effect::arpeggio}) {
-    for (const std::size_t c : PREFERENCE) {
-      if (columns[c][row].effect == effect) return c;
-    }
-  }
-  return NOISE;
-}
-
 // Whether `column` still sounds after its rows before `row`: its last note is not cut.
 bool sounds_before(const std::vector<Cell>& column, std::size_t row) {
   for (std::size_t r = row; r-- > 0;) {
@@ -138,23 +120,11 @@ std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t
   std::vector<std::size_t> bars;
   const double rows_per_tick = static_cast<double>(rows_per_beat) /
                                static_cast<double>(std::max<std::int64_t>(1, ticks_per_beat));
-  const auto row_of = [&](double tick) {
-    return static_cast<std::size_t>(std::llround(tick * rows_per_tick));
-  };
-  std::vector<Meter> in_force = meters;
-  if (in_force.empty() || in_force.front().tick > 0) in_force.insert(in_force.begin(), Meter{});
-  for (std::size_t i = 0; i < in_force.size(); ++i) {
-    const Meter& m = in_force[i];
-    // A bar in quarter notes is numerator * 4 / denominator; too short a bar is no bar line.
-    const double bar = static_cast<double>(ticks_per_beat) * 4.0 * m.numerator / m.denominator;
-    const double next = i + 1 < in_force.size() ? static_cast<double>(in_force[i + 1].tick)
-                                                : static_cast<double>(rows) / rows_per_tick;
-    if (bar * rows_per_tick < 1.0) continue;
-    for (double t = static_cast<double>(m.tick); t < next; t += bar) {
-      const std::size_t r = row_of(t);
-      if (r >= rows) return bars;
-      if (bars.empty() || r > bars.back()) bars.push_back(r);
-    }
+  BarGrid grid(meters, ticks_per_beat, rows_per_tick);
+  for (Bar bar = grid.next(); std::isfinite(bar.tick); bar = grid.next()) {
+    const auto r = static_cast<std::size_t>(std::llround(bar.tick * rows_per_tick));
+    if (r >= rows) break;
+    if (bars.empty() || r > bars.back()) bars.push_back(r);
   }
   if (bars.empty() || bars.front() != 0) bars.insert(bars.begin(), 0);
   return bars;
@@ -239,7 +209,7 @@ Sections store_sections(Columns& columns, const SongShape& shape) {
     const std::size_t end = section_end(starts, k, rows);
     const bool last = k + 1 == sections;
     Cell* slot = nullptr;
-    const auto take_slot = [&] { slot = &columns[free_slot(columns, end - 1)][end - 1]; };
+    const auto take_slot = [&] { slot = &song_wide_cell(columns, end - 1, result.gave_way); };
     if (last && !shape.once) {
       if (result.loop_order == 0 && end - starts[k] == ROWS) continue;
       take_slot();
@@ -338,7 +308,7 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Perfo
     bool set = false;
     for (const auto& column : columns) set |= column[loop].effect == Effect::set_speed;
     if (!set) {
-      Cell& cell = columns[free_slot(columns, loop)][loop];
+      Cell& cell = song_wide_cell(columns, loop, layout.gave_way);
       cell.effect = Effect::set_speed;
       cell.param = static_cast<std::uint8_t>(speeds[loop]);
       ++layout.speed_changes;
@@ -368,6 +338,7 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Perfo
   shape.once = cfg.once;
   Sections sections = store_sections(columns, shape);
   layout.song = std::move(sections.song);
+  layout.gave_way.add(sections.gave_way);
   const auto bar_of = [&](std::size_t row) {
     return static_cast<std::int64_t>(std::upper_bound(bars.begin(), bars.end(), row) -
                                      bars.begin());

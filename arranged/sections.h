@@ -33,6 +33,7 @@ struct Sections {
   std::vector<std::size_t> starts;  // each section's first row, the first 0
   std::size_t loop_order = 0;       // the order the song goes back to
   PatternsAndOrders song;           // the patterns, each stored once, and the order lists
+  GaveWay gave_way;                 // to the breaks and the jump
 };
 
 // The rows bars start on at `rows_per_beat`, from the file's time signatures (4/4 until the
@@ -45,8 +46,8 @@ std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars
 
 // The columns (shape.rows rows each) as patterns and order lists, with the sections that store the
 // song in the fewest bytes (then the fewest orders), and the pattern breaks and jumps the driver
-// needs. A break or jump takes a row's free effect slot, or the least harmful effect's (a note
-// delay, a cut, an arpeggio).
+// needs. A break or jump takes a row's free effect slot, or the least harmful effect's
+// (song_wide_cell).
 Sections store_sections(Columns& columns, const SongShape& shape);
 
 // The arranged conversion's pattern stage: the song's rows laid out on the file's bar lines. It
@@ -59,6 +60,7 @@ struct BarLayout {
   std::int64_t bars = 0;           // bars the song holds
   std::string loop;                // where the end goes, for the report
   std::int64_t speed_changes = 0;  // Fxx added where the loop starts
+  GaveWay gave_way;                // to that speed, the breaks and the jump
 };
 BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Performance& performance,
                           int rows_per_beat, const ConversionSettings& cfg);

@@ -8,7 +8,7 @@ namespace tessivar {
 
 namespace {
 
-constexpr std::size_t NOISE = 3;
+using songfile::NOISE;
 
 // The file's tempo and the song's over the rows that hold notes, and the largest distance of a
 // row from its time.

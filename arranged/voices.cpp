@@ -336,7 +336,7 @@ void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing) 
 Voices place_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
                     const PitchedChannels& channels, bool arpeggio) {
   Voices voices = assign_voices(performance, parts, timing, channels, arpeggio);
-  settle_wave_delays(voices.channels[2], timing);
+  settle_wave_delays(voices.channels[songfile::WAVE], timing);
   return voices;
 }
 

@@ -13,6 +13,7 @@
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
 #include "settings/settings.h"
+#include "songfile/driver_clock.h"
 #include "songfile/export_size.h"
 #include "songfile/targets.h"
 
@@ -139,7 +140,7 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
     // One speed throughout: the row plays at row * ticks_per_row driver ticks.
     const double drift =
         std::abs(static_cast<double>(row) * static_cast<double>(cfg.ticks_per_row) -
-                 performance.seconds(n.start_tick) * VBLANK_HZ);
+                 performance.seconds(n.start_tick) * songfile::VBLANK_HZ);
     report.max_drift_ticks = std::max(report.max_drift_ticks, drift);
     const int band = n.pitch >= cfg.p1_threshold ? 0 : n.pitch >= cfg.p2_threshold ? 1 : 2;
     ChannelReport& ch = report.channels[static_cast<std::size_t>(band)];
@@ -167,11 +168,12 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
       performance.tempo.seconds(beats * static_cast<double>(performance.tempo.ticks_per_beat()));
   report.midi_bpm = beats * 60.0 / midi_seconds;
   report.ticks_per_row = cfg.ticks_per_row;
-  report.song_bpm =
-      cfg.ticks_per_row > 0 ? VBLANK_HZ * 60.0 / (4.0 * static_cast<double>(cfg.ticks_per_row)) : 0;
+  report.song_bpm = cfg.ticks_per_row > 0 ? songfile::VBLANK_HZ * 60.0 /
+                                                (4.0 * static_cast<double>(cfg.ticks_per_row))
+                                          : 0;
   report.tempo_error_percent = (report.song_bpm / report.midi_bpm - 1.0) * 100.0;
   report.rows_per_beat = 4;
-  report.clock_hz = VBLANK_HZ;
+  report.clock_hz = songfile::VBLANK_HZ;
   // The plain conversion plays every note at its written pitch: each bend of a pitched channel
   // away from rest, or back, is dropped.
   std::uint16_t bent[16];

@@ -55,7 +55,7 @@ const Cell& Driver::cell(std::size_t c) const {
 
 bool Driver::tick(Apu& apu) {
   if (finished_) return false;
-  for (std::size_t c = 0; c < 4; ++c) {
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
     if (tick_ == 0) {
       start_row(apu, c);
     } else if (cell(c).param != 0) {
@@ -88,7 +88,7 @@ void Driver::start_row(Apu& apu, std::size_t c) {
     } else {
       const auto i = static_cast<std::size_t>((x.instrument - 1) & 0xF) % songfile::BANK_SIZE;
       instrument_[c] = static_cast<int>(i) + 1;
-      if (c < 2) {
+      if (c <= songfile::PULSE_2) {
         const Instrument& in = module_.duty_instruments[i];
         if (c == 0) {
           apu.write(reg::NR10,
@@ -100,7 +100,7 @@ void Driver::start_row(Apu& apu, std::size_t c) {
                   static_cast<std::uint8_t>(bits(in.duty, 2) << 6 | bits(in.length, 6)));
         apu.write(ENVELOPE[c], envelope(in));
         highmask_[c] = trigger_mask(in);
-      } else if (c == 2) {
+      } else if (c == songfile::WAVE) {
         const Instrument& in = module_.wave_instruments[i];
         apu.write(reg::NR31, bits(in.length, 8));
         apu.write(reg::NR32, static_cast<std::uint8_t>(bits(in.wave_output_level, 2) << 5));
@@ -191,7 +191,7 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
         noise_now_ = static_cast<std::uint8_t>((apu.read(reg::NR43) & ~0x08) | p);
         apu.write(reg::NR43, noise_now_);
       }
-      if (c == 2) {
+      if (c == songfile::WAVE) {
         load_wave(apu, p);
         play(apu, c);
       }
@@ -217,7 +217,7 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
     case Effect::set_volume: {
       if (!first) break;
       const auto swapped = static_cast<std::uint8_t>((p & 0xF) << 4 | p >> 4);
-      if (c == 2) {
+      if (c == songfile::WAVE) {
         // Four output levels stand for sixteen volumes.
         const std::uint8_t level = swapped >= 0xA0   ? 0x20
                                    : swapped >= 0x50 ? 0x40
@@ -254,7 +254,7 @@ void Driver::play(Apu& apu, std::size_t c) {
     apu.write(reg::NR44, highmask_[3]);
     heard_[c] = note_[c];
   } else {
-    if (c == 2) {
+    if (c == songfile::WAVE) {
       // Switching the wave DAC off and on stops the channel until the trigger.
       apu.write(reg::NR30, 0x00);
       apu.write(reg::NR30, 0xFF);
@@ -296,7 +296,7 @@ void Driver::load_wave(Apu& apu, int wave) {
 void Driver::cut(Apu& apu, std::size_t c) {
   // The level goes to zero; the pulse and noise channels are restarted so that it takes.
   apu.write(ENVELOPE[c], 0x00);
-  if (c != 2) apu.write(HIGH[c], 0xFF);
+  if (c != songfile::WAVE) apu.write(HIGH[c], 0xFF);
 }
 
 void Driver::next_row() {

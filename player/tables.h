@@ -1,27 +1,23 @@
 #pragma once
 
-// The sound driver's fixed tables: the tick rate, the period of each note code and the noise
-// channel's polynomial counter for each note code.
+// The sound driver's fixed tables as the player reads them: the tick rate of a song, the note
+// codes' periods (songfile/driver_clock.h) and the noise channel's polynomial counter for each
+// note code.
 
 #include <cstdint>
 
+#include "songfile/driver_clock.h"
 #include "songfile/module.h"
 
 namespace tessivar::player {
 
-// The driver ticks once a frame unless the song asks for the timer.
-inline constexpr double VBLANK_HZ = 59.7275;
-inline constexpr double TIMER_CLOCK_HZ = 4096.0;
+using songfile::note_period;
+using songfile::TIMER_CLOCK_HZ;
+using songfile::VBLANK_HZ;
 
 // Ticks per second: the frame rate, or 4096 / (256 - divider) on the timer. Throws Error for a
 // divider outside 0..255.
 double tick_rate(const songfile::Module& module);
-
-// The 11-bit period the driver writes for a note code. Past the last note (as an arpeggio step
-// may go) it reads beyond its table: there the song's GBS export, as the tracker lays it out,
-// holds zeros, so the period is 0 (a low C on a pulse channel); codes from 128 wrap to the
-// table's start.
-std::uint16_t note_period(int note);
 
 // The note code nearest in pitch to a period (on a pulse channel code 0 is C-3, 65.4 Hz; the
 // wave channel plays the same code an octave lower).

@@ -16,8 +16,10 @@
 
 namespace tessivar::songfile {
 
-inline constexpr std::size_t CHANNEL_COUNT = 4;  // Pulse 1, Pulse 2, Wave, Noise
-inline constexpr std::size_t BANK_SIZE = 15;     // instruments 1..15 of each kind
+// The song's channels, in the order of its columns and order lists.
+enum Channel { PULSE_1, PULSE_2, WAVE, NOISE };
+inline constexpr std::size_t CHANNEL_COUNT = 4;
+inline constexpr std::size_t BANK_SIZE = 15;  // instruments 1..15 of each kind
 inline constexpr std::size_t WAVE_TABLE_SIZE = 16;
 inline constexpr std::uint8_t LAST_NOTE = 71;  // note codes 0..71: C3 to B8
 inline constexpr std::array<const char*, CHANNEL_COUNT> CHANNEL_NAMES = {"Pulse 1", "Pulse 2",
@@ -55,6 +57,11 @@ struct Cell {
   }
   friend bool operator!=(const Cell& a, const Cell& b) { return !(a == b); }
 };
+
+// Whether the cell's effect column holds anything: 000 is "no effect".
+inline bool has_effect(const Cell& cell) {
+  return cell.effect != Effect::arpeggio || cell.param != 0;
+}
 
 using Pattern = std::array<Cell, ROWS_PER_PATTERN>;
 

@@ -17,8 +17,6 @@ namespace tessivar {
 
 namespace {
 
-constexpr int NOISE = 3;
-
 // The file's notes the song does not keep: no song note of the same pitch class (any note of the
 // noise channel for a drum) starts within `tolerance` seconds of it. `song_time` places a MIDI
 // note on the song's clock.
@@ -32,9 +30,9 @@ void add_dropped(std::vector<RollNote>& out, const std::vector<player::PlayedNot
                          [](const player::PlayedNote& p, double t) { return p.start < t; });
     bool kept = false;
     for (auto it = first; it != played.end() && it->start <= start + tolerance; ++it) {
-      if (m.is_drum()
-              ? it->channel == NOISE
-              : it->channel != NOISE && (heard_pitch(it->channel, it->note) - m.pitch) % 12 == 0) {
+      if (m.is_drum() ? it->channel == songfile::NOISE
+                      : it->channel != songfile::NOISE &&
+                            (heard_pitch(it->channel, it->note) - m.pitch) % 12 == 0) {
         kept = true;
         break;
       }
@@ -70,7 +68,7 @@ std::string size_label(const songfile::ExportSize& size) {
 }
 
 int heard_pitch(int channel, int note_code) {
-  return note_code + (channel == 2 ? 24 : 36);
+  return note_code + (channel == songfile::WAVE ? 24 : 36);
 }
 
 PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg) {
@@ -81,19 +79,20 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     const Performance performance = read_performance(midi_path);
     data.notes.reserve(song.notes.size() + performance.notes.size());
     for (const player::PlayedNote& n : song.notes) {
-      data.notes.push_back(
-          {n.start, n.end, heard_pitch(n.channel, n.note), n.channel, n.channel == NOISE});
+      data.notes.push_back({n.start, n.end, heard_pitch(n.channel, n.note), n.channel,
+                            n.channel == songfile::NOISE});
     }
     const double row = song.tick_seconds * static_cast<double>(conversion.module.ticks_per_row);
     // The arranged song keeps the file's clock; the plain one makes every sixteenth a row.
     const double per_tick = performance.ticks_per_beat > 0
                                 ? 4.0 * row / static_cast<double>(performance.ticks_per_beat)
                                 : 0.0;
-    const auto song_seconds = [&](std::int64_t tick) {
-      return cfg.arrange ? performance.seconds(tick) : static_cast<double>(tick) * per_tick;
+    const auto song_seconds = [&](double tick) {
+      return cfg.arrange ? performance.tempo.seconds(tick) : tick * per_tick;
     };
     const auto song_time = [&](const PerformedNote& m) {
-      return std::pair<double, double>(song_seconds(m.start_tick), song_seconds(m.end_tick));
+      return std::pair<double, double>(song_seconds(static_cast<double>(m.start_tick)),
+                                       song_seconds(static_cast<double>(m.end_tick)));
     };
     add_dropped(data.notes, song.notes, performance, song_time, std::max(row, 0.03));
     data.duration = song.duration;

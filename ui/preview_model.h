@@ -5,11 +5,13 @@
 // that it runs on a worker thread and in the benchmark.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "midi/bars.h"
 #include "midi/performance.h"
 #include "report/report.h"
 #include "settings/settings.h"
@@ -26,8 +28,8 @@ struct BarLine {
   bool beat = false;  // a beat within the bar rather than the bar line itself
 };
 
-// The bar lines and beats from tick 0 until `end_seconds`, through the file's time signatures
-// (sorted by tick; 4/4 before the first), each placed by `seconds_at(tick)`.
+// The bar lines and beats from tick 0 until `end_seconds`, on the file's bar grid (midi/bars.h:
+// the song's own bars), each placed by `seconds_at(tick)`.
 template <typename SecondsAt>
 std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<Meter>& meters,
                                double end_seconds, SecondsAt seconds_at);
@@ -66,23 +68,17 @@ std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<Me
                                double end_seconds, SecondsAt seconds_at) {
   std::vector<BarLine> lines;
   if (ticks_per_beat <= 0) return lines;
-  Meter meter;
-  std::size_t next = 0;
-  std::int64_t tick = 0;
-  // A bound on the lines, whatever the file says: a bar of at least one tick.
-  for (int bar = 1; lines.size() < 100000; ++bar) {
-    // A change of meter takes effect at the first bar line on or after it.
-    while (next < meters.size() && meters[next].tick <= tick) meter = meters[next++];
-    const std::int64_t beat_ticks =
-        std::max<std::int64_t>(1, ticks_per_beat * 4 / std::max(1, meter.denominator));
-    const int beats = std::max(1, meter.numerator);
-    const double start = seconds_at(tick);
+  BarGrid grid(meters, ticks_per_beat, 1.0);
+  // A bound on the lines, whatever the file says.
+  for (int number = 1; lines.size() < 100000; ++number) {
+    const Bar bar = grid.next();
+    if (!std::isfinite(bar.tick)) break;
+    const double start = seconds_at(bar.tick);
     if (start > end_seconds) break;
-    lines.push_back({start, bar, false});
-    for (int b = 1; b < beats; ++b) {
-      lines.push_back({seconds_at(tick + b * beat_ticks), bar, true});
+    lines.push_back({start, number, false});
+    for (int b = 1; b < bar.beats; ++b) {
+      lines.push_back({seconds_at(bar.tick + b * bar.beat_ticks), number, true});
     }
-    tick += beats * beat_ticks;
   }
   return lines;
 }

@@ -111,6 +111,26 @@ TEST(StoreSections, OnceEndsOnASilentPatternThatHoldsItself) {
   EXPECT_LE(played.notes[0].end, rows * 6 / 59.7275 + 1e-9);
 }
 
+// Where a section's last row holds a speed change on Noise and effects on the other channels, the
+// break takes the place of the vibrato, the least harmful of them, and the report counts one
+// vibrato row fewer.
+TEST(StoreSections, ABreakInAFullRowNeverDisplacesTheSpeed) {
+  const std::size_t rows = 32 + 48;  // a bar of 32 rows, then one of 48
+  Columns columns = empty_columns(rows);
+  columns[0][31] = Cell{24, 1, Effect::vibrato, 0x43};
+  columns[1][31] = Cell{26, 1, Effect::tone_porta, 9};
+  columns[2][31] = Cell{28, 1, Effect::tone_porta, 9};
+  columns[3][31] = Cell{songfile::EMPTY_NOTE, 0, Effect::set_speed, 4};
+  const Sections s = store_sections(columns, {{0, 32}, rows, 0, false});
+  EXPECT_EQ(s.starts, (std::vector<std::size_t>{0, 32}));
+  EXPECT_EQ(columns[3][31].effect, Effect::set_speed);
+  EXPECT_EQ(columns[3][31].param, 4);
+  EXPECT_EQ(columns[0][31].effect, Effect::pattern_break);
+  EXPECT_EQ(columns[0][31].note, 24);
+  EXPECT_EQ(s.gave_way.vibrato_rows, 1);
+  EXPECT_EQ(columns[1][31].effect, Effect::tone_porta);
+}
+
 TEST(StoreSections, ChannelsOfDifferentKindsNeverSharePatterns) {
   const std::size_t rows = 64;
   Columns columns = empty_columns(rows);
@@ -256,6 +276,25 @@ TEST(LayOutOnBars, LoopMarksOfEachKindAndLoopStartJumpToTheirBar) {
   }
   EXPECT_EQ(rows_before, 48u);
   EXPECT_EQ(c.report.loop, "loops to bar 5 (order " + std::to_string(order) + ")");
+}
+
+// 4/4, then 3/4 from beat 2, in the middle of bar 1: bar 2 starts there, so two bars end after
+// five beats (at 120 beats a minute, 2.5 seconds), where the preview's ruler starts bar 3.
+TEST(LayOutOnBars, UntilCountsTheBarATimeSignatureStartsInMidBar) {
+  midi::File f(96);
+  f.track().tempo(0, 500000).meta(2 * 96, 0x58, std::string{3, 2, 24, 8});
+  auto& t = f.track();
+  for (int beat = 0; beat < 12; ++beat) t.note_on(0, 60 + beat, 100).note_off(96, 60 + beat);
+  const std::string bytes = f.bytes();
+  ConversionSettings cfg;
+  cfg.arrange = true;
+  cfg.once = true;
+  cfg.until_bar = 2;
+  const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
+  EXPECT_EQ(c.report.bars, 2);
+  const player::Performance played = player::perform(c.module);
+  ASSERT_EQ(played.notes.size(), 5u);
+  EXPECT_NEAR(played.notes.back().end, 2.5, 1.0 / 59.7275);
 }
 
 TEST(LayOutOnBars, OnceStaysSilentAfterTheEndAndUntilEndsEarlier) {

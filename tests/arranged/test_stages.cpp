@@ -85,8 +85,12 @@ TEST(WriteSpeeds, TakesAFreeSlotNoiseFirstElseALateNoteGivesWay) {
   EXPECT_EQ(out.columns[1][1].effect, Effect::set_speed);
   EXPECT_EQ(out.columns[1][1].param, speed + 3);
   EXPECT_EQ(out.columns[1][1].note, 12);  // the note stays, on the row's first tick
-  EXPECT_EQ(out.channels[1].delayed, 0);
-  EXPECT_EQ(out.channels[1].moved, 1);
+  // The report's counts, corrected: the note is no longer delayed but moved.
+  ConversionReport report;
+  report.channels = out.channels;
+  out.gave_way.correct(report);
+  EXPECT_EQ(report.channels[1].delayed, 0);
+  EXPECT_EQ(report.channels[1].moved, 1);
   EXPECT_EQ(out.columns[2][2].effect, Effect::set_speed);  // Wave's free slot before Pulse 2's
   EXPECT_EQ(out.columns[2][2].param, speed);
 }

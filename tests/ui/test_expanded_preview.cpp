@@ -28,10 +28,11 @@ QString real_piece() {
   return QStringLiteral(TESSIVAR_SOURCE_DIR "/fuzz/corpus/format1-tempo-and-chords.mid");
 }
 
-TEST(BarLines, FollowTheTimeSignaturesFromTheBarLineOnOrAfterEach) {
-  // Four ticks a beat, a tick a second: 3/4 from the start, 6/8 from tick 10 (inside bar 1, so
-  // from bar 2 at tick 12), no meter given before the first means 4/4.
-  const auto at = [](std::int64_t tick) { return static_cast<double>(tick); };
+TEST(BarLines, FollowTheSongsBarsEachTimeSignatureStartingABar) {
+  // Four ticks a beat, a tick a second: 3/4 from the start, 6/8 from tick 10 (inside bar 1, which
+  // it cuts short, as the song's sections and --until do), no meter given before the first means
+  // 4/4.
+  const auto at = [](double tick) { return tick; };
   const struct {
     const char* name;
     std::vector<Meter> meters;
@@ -39,7 +40,7 @@ TEST(BarLines, FollowTheTimeSignaturesFromTheBarLineOnOrAfterEach) {
     int beats_in_first;
   } cases[] = {
       {"none: 4/4", {}, {0, 16, 32}, 3},
-      {"3/4 then 6/8", {{0, 3, 4}, {10, 6, 8}}, {0, 12, 24}, 2},
+      {"3/4 then 6/8", {{0, 3, 4}, {10, 6, 8}}, {0, 10, 22}, 2},
       {"2/2", {{0, 2, 2}}, {0, 16, 32}, 1},
   };
   for (const auto& c : cases) {
