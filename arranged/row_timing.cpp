@@ -129,14 +129,14 @@ DriverClock timer_clock_for(double row_seconds) {
   double best_error = -1;
   for (std::int64_t speed = 1; speed <= MAX_START_SPEED; ++speed) {
     // 4096 / (256 - d) Hz ticks, `speed` to a row: 256 - d = row_seconds * 4096 / speed.
-    const double period = row_seconds * 4096.0 / static_cast<double>(speed);
+    const double period = row_seconds * songfile::TIMER_CLOCK_HZ / static_cast<double>(speed);
     const auto units = static_cast<std::int64_t>(std::llround(period));
     if (units < 1 || units > 256) continue;
     const double error = std::abs(static_cast<double>(units) - period) / period;
     if (best_error < 0 || error <= best_error + 1e-9) {  // later speeds tick finer
       best_error = error;
       best.divider = 256 - units;
-      best.hz = 4096.0 / static_cast<double>(units);
+      best.hz = songfile::TIMER_CLOCK_HZ / static_cast<double>(units);
     }
   }
   if (best_error < 0) {  // rows longer than the slowest timer can count in 20 ticks
