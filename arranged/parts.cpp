@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "midi/pedal.h"
 #include "settings/fields.h"
 
@@ -13,7 +14,22 @@ namespace tessivar {
 namespace {
 
 std::string in_quotes(const std::string& text) {
-  return "\"" + text + "\"";
+  return "\"" + display_name(text) + "\"";
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A part number is written in decimal digits only: "1.9" or "+1" is no number of a part.
+bool is_part_number(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
+}
+
+// What a user may have meant as a number: "1.9", "+1", "-2", ".5".
+bool looks_like_number(const std::string& text) {
+  const std::size_t at = text.find_first_not_of("+-.");
+  return at != std::string::npos && at <= 2 && is_digit(text[at]);
 }
 
 }  // namespace
@@ -24,9 +40,10 @@ std::vector<PartChoice> resolve_part_map(const PartMap& map, const std::vector<P
   for (std::size_t i = 0; i < parts.size(); ++i) chosen[i].part = std::to_string(parts[i].number);
   for (const PartChoice& choice : map) {
     std::vector<std::size_t> named;
-    const std::optional<std::int64_t> number = parse_int(choice.part);
+    const bool numbered = is_part_number(choice.part);
+    const std::optional<std::int64_t> number = numbered ? parse_int(choice.part) : std::nullopt;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (number ? *number == parts[i].number : same_name(parts[i].name, choice.part)) {
+      if (numbered ? number == parts[i].number : same_name(parts[i].name, choice.part)) {
         named.push_back(i);
       }
     }
@@ -35,6 +52,12 @@ std::vector<PartChoice> resolve_part_map(const PartMap& map, const std::vector<P
       for (const Part& p : parts) {
         known += (known.empty() ? "" : ", ") + std::to_string(p.number) +
                  (p.name.empty() ? "" : " " + in_quotes(p.name));
+      }
+      if (!numbered && looks_like_number(choice.part)) {
+        throw Error("part " + in_quotes(choice.part) +
+                    " is not a part number (a whole number, such as 3) nor a track name in this "
+                    "file (its parts: " +
+                    known + ")");
       }
       throw Error("no part " + in_quotes(choice.part) + " in this file (its parts: " + known + ")");
     }

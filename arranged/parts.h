@@ -44,9 +44,9 @@ struct Parts {
 };
 
 // One choice per part of `parts`, in their order: the map's choice where it names the part (by
-// number, or by its track's name in any case), automatic elsewhere. Throws Error for a part the
-// file does not have (listing those it has), a name that several parts share, or a part named
-// twice.
+// its number in decimal digits, or by its track's name as same_name matches it), automatic
+// elsewhere. Throws Error for a part the file does not have (listing those it has), a number
+// that is not a whole one, a name that several parts share, or a part named twice.
 std::vector<PartChoice> resolve_part_map(const PartMap& map, const std::vector<Part>& parts);
 
 // Throws Error as resolve_part_map does.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/text.h"
+
 namespace tessivar {
 
 namespace {
@@ -74,7 +76,7 @@ std::string report_text(const ConversionReport& r) {
   text += r.mapped ? " (parts mapped to a pitched channel play their program's sound)\n"
                    : " (every part plays the pulse and wave sounds)\n";
   for (const PartReport& part : r.parts) {
-    text += "  part " + count(part.number) + " " + part.title + " (" + part.choice +
+    text += "  part " + count(part.number) + " " + display_name(part.title) + " (" + part.choice +
             "): " + count(part.notes) + " notes, " + count(part.notes - part.dropped()) + " kept";
     std::string where;
     for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {

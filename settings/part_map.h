@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+
 namespace tessivar {
 
 enum class PartChannel : std::uint8_t { automatic, pulse1, pulse2, wave, noise, off };
@@ -40,9 +42,6 @@ std::string_view part_channel_name(PartChannel channel);
 // option, a duty or shape the channel cannot play, a value that is not one of the choices, or a
 // part named twice. Whether the parts exist is for the file to say (resolve_part_map).
 PartMap parse_part_map(std::string_view spec);
-
-// Track names compare without regard to case, as the user types them.
-bool same_name(std::string_view a, std::string_view b);
 
 // The spec parse_part_map reads back as `map`; items that choose nothing are left out.
 std::string format_part_map(const PartMap& map);

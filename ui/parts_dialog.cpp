@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "base/text.h"
 #include "settings/choices.h"
 #include "ui/app.h"
 #include "ui/builders.h"
@@ -116,13 +117,14 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
     Row r;
     r.number = part.number;
     const int y = static_cast<int>(rows_.size()) + 1;
-    const QString who =
-        QStringLiteral("%1 %2").arg(part.number).arg(QString::fromStdString(part_title(part)));
+    const QString who = QStringLiteral("%1 %2")
+                            .arg(part.number)
+                            .arg(QString::fromStdString(display_name(part_title(part))));
     const QString id = QString::number(part.number);
     const QMargins pad(0, 2, 12, 2);
     const QString texts[] = {
         id,
-        QString::fromStdString(part_title(part)),
+        QString::fromStdString(display_name(part_title(part))),
         QString::number(part.channel + 1),
         QString::fromStdString(part.program_name),
         QString::number(part.notes),

@@ -590,6 +590,8 @@ TEST_F(Cli, MapRefusedWritesNothing) {
       {{"--map", "Bass=wave,bass=noise"}, 2, "part \"bass\" is mapped twice"},
       {{"--map", "Organ=pulse1"}, 1, "four.mid: no part \"Organ\" in this file (its parts: 1"},
       {{"--map", "3=pulse1,Bass=wave"}, 1, "part 3 is mapped twice, as \"3\" and as \"Bass\""},
+      {{"--map", "1.9=off"}, 1, "four.mid: part \"1.9\" is not a part number (a whole number"},
+      {{"--map", "+1=off"}, 1, "four.mid: part \"+1\" is not a part number (a whole number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -603,6 +605,79 @@ TEST_F(Cli, MapRefusedWritesNothing) {
   const Result plain = run({"four.mid", "--map", "1=pulse1"});
   EXPECT_EQ(plain.status, 2);
   EXPECT_THAT(plain.err, HasSubstr("--map requires --arrange"));
+}
+
+// Whether `text` is well-formed UTF-8 (no overlong two-byte form, no stray continuation byte).
+bool valid_utf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > text.size() || (n == 2 && b < 0xC2)) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// Track names as real files spell them: padded with a NUL or blanks, in Latin-1, with a
+// terminal's escape sequence, a mebibyte long. Each names the part the user types and prints as
+// text a terminal shows.
+TEST_F(Cli, OddTrackNamesCanBeMappedAndPrintAsText) {
+  using namespace std::string_literals;
+  const std::string names[] = {"Concerto\0"s, "Spring   ", "M\xE9lodie", "\x1b[2JRed",
+                               std::string(1 << 20, 'y')};
+  midi::File f(96);
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const int key = 60 + static_cast<int>(i);
+    f.track()
+        .name(0, names[i])
+        .note_on(0, key, 100, static_cast<int>(i))
+        .note_off(96, key, 0, static_cast<int>(i));
+  }
+  f.write(dir_ / "odd.mid");
+
+  const struct {
+    const char* map;
+    const char* kept;  // the report's line for the part the map turns off
+  } maps[] = {
+      {"Concerto=off", "part 1 Concerto (off)"},
+      {"SPRING=off", "part 2 Spring (off)"},
+      {"MÉLODIE=off", "part 3 Mélodie (off)"},
+      {"\x1b[2jred=off", "part 4 \\x1b[2JRed (off)"},
+  };
+  for (const auto& m : maps) {
+    SCOPED_TRACE(m.map);
+    const Result r = run({"odd.mid", "--arrange", "--report", "--map", m.map, "-o", "odd.uge"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr(m.kept));
+    EXPECT_TRUE(valid_utf8(r.out));
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_LT(r.out.size(), 20000u);
+  }
+
+  // The message lists every part, past the NUL, each name as text.
+  Result r = run({"odd.mid", "--arrange", "--map", "Organ=off", "-o", "odd.uge"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("(its parts: 1 \"Concerto\", 2 \"Spring\", 3 \"Mélodie\", 4 "
+                               "\"\\x1b[2JRed\", 5 \"" +
+                               std::string(199, 'y') + "…\")"));
+  EXPECT_TRUE(valid_utf8(r.err));
+
+  r = run({"odd.mid", "--parts"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(valid_utf8(r.out));
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_THAT(r.out, HasSubstr("  Mélodie  "));
+  EXPECT_LT(r.out.size(), 2000u);  // the long name at 200 characters, not 1 MiB
+  r = run({"odd.mid", "--parts", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(valid_utf8(r.out));
+  EXPECT_THAT(r.out, HasSubstr("\"name\": \"Concerto\\u0000\""));
+  EXPECT_THAT(r.out, HasSubstr("\"name\": \"Mélodie\""));
+  EXPECT_THAT(r.out, HasSubstr("\"name\": \"\\u001b[2JRed\""));
+  EXPECT_THAT(r.out, HasSubstr("\"name\": \"" + names[4] + "\""));  // JSON keeps it whole
 }
 
 TEST_F(Cli, OneTrackOnTwoChannelsIsTwoPartsAndProgramsFollowTheirChannel) {

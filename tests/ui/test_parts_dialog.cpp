@@ -38,8 +38,10 @@ class PartsWindow : public WindowTest {
   }
 
   // The four-part song chosen, Arrange on, its preview shown and the Parts dialog open.
-  PartsDialog* open_parts() {
-    file_ = write_four_parts(QStringLiteral("four.mid"));
+  PartsDialog* open_parts() { return open_parts(write_four_parts(QStringLiteral("four.mid"))); }
+
+  PartsDialog* open_parts(const QString& file) {
+    file_ = file;
     QSignalSpy shown(window_.get(), &App::preview_shown);
     find<QLineEdit>("midi_path")->setText(file_);
     find<QCheckBox>("v_arrange")->setChecked(true);
@@ -98,6 +100,19 @@ TEST_F(PartsWindow, ListsThePartsWithAChoiceNamedAfterEachAndLeavesTheWindowUsab
   QTest::mouseClick(find<QPushButton>("run"), Qt::LeftButton);
   EXPECT_TRUE(QFile::exists(QDir(out_dir()).filePath(QStringLiteral("four.uge"))));
   EXPECT_EQ(find<QLabel>("v_status")->text(), QStringLiteral("Saved  →  output/four.uge"));
+}
+
+// A name in Latin-1 or holding a terminal's escape shows as text, as the command line prints it.
+TEST_F(PartsWindow, TrackNamesShowAsTextWhateverTheirBytes) {
+  midi::File f(96);
+  f.track().name(0, "M\xE9lodie").note_on(0, 72, 100).note_off(96, 72);
+  f.track().name(0, "\x1b[2JRed").note_on(0, 60, 100, 1).note_off(96, 60, 0, 1);
+  const QString file = path(QStringLiteral("names.mid"));
+  f.write(platform::to_path(file));
+  const QStringList shown = texts(open_parts(file));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Mélodie"))) << shown.join('|').toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("\\x1b[2JRed"))) << shown.join('|').toStdString();
+  for (const QString& text : shown) EXPECT_FALSE(text.contains(QChar(0x1b)));
 }
 
 TEST_F(PartsWindow, ASoundAndOctaveOnlyForPitchedChannelsAndAnotherFileStartsOnAuto) {

@@ -1,0 +1,210 @@
+#include "base/text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace tessivar {
+
+namespace {
+
+// One run of Unicode's simple case folding: each code point of first..last maps to itself plus
+// `delta`, or, in a run of alternating capital and small letters, every other one from `first`.
+struct Fold {
+  char32_t first;
+  char32_t last;
+  std::int32_t delta;
+  bool alternate;
+};
+
+constexpr Fold FOLDS[] = {
+    {0x41, 0x5A, 32, false},
+    {0xB5, 0xB5, 0x3BC - 0xB5, false},  // micro sign: mu
+    {0xC0, 0xD6, 32, false},
+    {0xD8, 0xDE, 32, false},
+    {0x100, 0x12F, 1, true},
+    {0x132, 0x137, 1, true},
+    {0x139, 0x148, 1, true},
+    {0x14A, 0x177, 1, true},
+    {0x178, 0x178, 0xFF - 0x178, false},  // Y with diaeresis
+    {0x179, 0x17E, 1, true},
+    {0x17F, 0x17F, 0x73 - 0x17F, false},  // long s
+    {0x1CD, 0x1DC, 1, true},
+    {0x1DE, 0x1EF, 1, true},
+    {0x1F8, 0x21F, 1, true},
+    {0x222, 0x233, 1, true},
+    {0x345, 0x345, 0x3B9 - 0x345, false},  // ypogegrammeni: iota
+    {0x370, 0x373, 1, true},
+    {0x376, 0x376, 1, false},
+    {0x37F, 0x37F, 0x3F3 - 0x37F, false},
+    {0x386, 0x386, 0x3AC - 0x386, false},
+    {0x388, 0x38A, 37, false},
+    {0x38C, 0x38C, 64, false},
+    {0x38E, 0x38F, 63, false},
+    {0x391, 0x3A1, 32, false},
+    {0x3A3, 0x3AB, 32, false},
+    {0x3C2, 0x3C2, 1, false},  // final sigma
+    {0x3CF, 0x3CF, 8, false},
+    {0x3D0, 0x3D0, 0x3B2 - 0x3D0, false},
+    {0x3D1, 0x3D1, 0x3B8 - 0x3D1, false},
+    {0x3D5, 0x3D5, 0x3C6 - 0x3D5, false},
+    {0x3D6, 0x3D6, 0x3C0 - 0x3D6, false},
+    {0x3D8, 0x3EF, 1, true},
+    {0x3F0, 0x3F0, 0x3BA - 0x3F0, false},
+    {0x3F1, 0x3F1, 0x3C1 - 0x3F1, false},
+    {0x3F4, 0x3F4, 0x3B8 - 0x3F4, false},
+    {0x3F5, 0x3F5, 0x3B5 - 0x3F5, false},
+    {0x3F7, 0x3F7, 1, false},
+    {0x3F9, 0x3F9, 0x3F2 - 0x3F9, false},
+    {0x3FA, 0x3FA, 1, false},
+    {0x3FD, 0x3FF, -130, false},
+    {0x400, 0x40F, 80, false},
+    {0x410, 0x42F, 32, false},
+    {0x460, 0x481, 1, true},
+    {0x48A, 0x4BF, 1, true},
+    {0x4C0, 0x4C0, 15, false},
+    {0x4C1, 0x4CE, 1, true},
+    {0x4D0, 0x52F, 1, true},
+    {0x531, 0x556, 48, false},  // Armenian
+    {0x1E00, 0x1E95, 1, true},
+    {0x1E9E, 0x1E9E, 0xDF - 0x1E9E, false},  // capital sharp s
+    {0x1EA0, 0x1EFF, 1, true},
+    {0xFF21, 0xFF3A, 32, false},  // fullwidth Latin
+};
+
+// The code point at `at` and its length, if `bytes` holds a well-formed one there (no overlong
+// form, no surrogate, nothing past U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> utf8_at(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return std::make_pair(static_cast<char32_t>(lead), std::size_t{1});
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (bytes.size() - at < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return std::make_pair(c, length);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  static constexpr unsigned char LEADS[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(LEADS[length] | (c >> (6 * (length - 1))));
+  for (int i = length - 2; i >= 0; --i) out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
+}
+
+// C0 and C1 controls and DEL: what a terminal may act on instead of showing.
+bool is_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+bool is_blank(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::u32string folded(std::string_view bytes) {
+  std::u32string text = decode_text(trim_name(bytes));
+  for (char32_t& c : text) c = fold_case(c);
+  return text;
+}
+
+}  // namespace
+
+std::u32string decode_text(std::string_view bytes) {
+  std::u32string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto next = utf8_at(bytes, at);
+    if (!next) {
+      text.clear();  // Latin-1: each byte its code point
+      for (const char b : bytes) text += static_cast<unsigned char>(b);
+      return text;
+    }
+    text += next->first;
+    at += next->second;
+  }
+  return text;
+}
+
+std::string_view trim_name(std::string_view bytes) {
+  while (!bytes.empty() && is_blank(bytes.front())) bytes.remove_prefix(1);
+  while (!bytes.empty() && is_blank(bytes.back())) bytes.remove_suffix(1);
+  return bytes;
+}
+
+char32_t fold_case(char32_t c) {
+  for (const Fold& f : FOLDS) {
+    if (c < f.first || c > f.last) continue;
+    if (f.alternate && (c - f.first) % 2 != 0) return c;
+    return static_cast<char32_t>(static_cast<std::int32_t>(c) + f.delta);
+  }
+  return c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return folded(a) == folded(b);
+}
+
+std::string display_text(std::string_view bytes, std::size_t most) {
+  const std::u32string text = decode_text(bytes);
+  std::string out;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::string piece;
+    if (is_control(text[i])) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(text[i]));
+      piece = escaped;
+    } else {
+      append_utf8(piece, text[i]);
+    }
+    const std::size_t width = is_control(text[i]) ? piece.size() : 1;
+    // Room for the ellipsis unless this is the last character.
+    const std::size_t room = i + 1 == text.size() ? most : most - 1;
+    if (shown + width > room) return out + "\u2026";
+    out += piece;
+    shown += width;
+  }
+  return out;
+}
+
+std::string display_name(std::string_view bytes) {
+  return display_text(trim_name(bytes));
+}
+
+std::string json_text(std::string_view bytes) {
+  std::string out = "\"";
+  for (const char32_t c : decode_text(bytes)) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (is_control(c)) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+      out += escaped;
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace tessivar
