@@ -25,7 +25,8 @@ class Wheel {
  public:
   explicit Wheel(const std::vector<ControlChange>& controls) {
     for (const ControlChange& c : controls) {
-      if (c.controller == 1) points_[c.channel & 15].push_back({c.tick, c.value});
+      if (c.controller == controller::MODULATION)
+        points_[c.channel & 15].push_back({c.tick, c.value});
     }
   }
   bool empty() const {

@@ -33,13 +33,12 @@ void complete_report(const Performance& performance, Conversion& conversion,
       report.programs.push_back(p.program);
     }
   }
-  constexpr int PAN = 10;
   for (int c = 0; c < 128; ++c) {
     if (is_kept_controller(c) || c == LOOP_START_CONTROLLER || c == LOOP_BEGIN_CONTROLLER ||
         c == LOOP_END_CONTROLLER) {
       continue;
     }
-    (c == PAN ? report.pan_changes : report.other_controls) +=
+    (c == controller::PAN ? report.pan_changes : report.other_controls) +=
         performance.controller_changes[static_cast<std::size_t>(c)];
   }
 }

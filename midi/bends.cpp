@@ -16,20 +16,21 @@ struct RangeState {
 
   void apply(const ControlChange& c) {
     switch (c.controller) {
-      case 101:
+      case controller::RPN_MSB:
         rpn_msb = c.value;
         break;
-      case 100:
+      case controller::RPN_LSB:
         rpn_lsb = c.value;
         break;
-      case 99:  // a non-registered parameter takes data entry away from the registered ones
-      case 98:
+      case controller::NRPN_MSB:  // a non-registered parameter takes data entry away from the
+                                  // registered ones
+      case controller::NRPN_LSB:
         rpn_msb = rpn_lsb = 127;
         break;
-      case 6:
+      case controller::DATA_ENTRY:
         if (rpn_msb == 0 && rpn_lsb == 0) range = c.value + (range - static_cast<int>(range));
         break;
-      case 38:
+      case controller::DATA_ENTRY_FINE:
         if (rpn_msb == 0 && rpn_lsb == 0) range = static_cast<int>(range) + c.value / 100.0;
         break;
       default:

@@ -234,6 +234,70 @@ std::uint8_t MidiReader::data_byte() {
   return b;
 }
 
+// A channel message: `status` below 0xF0, its first data byte already read when `first` holds it.
+void MidiReader::channel_event(std::uint8_t status, int first, MidiEvent& event) {
+  running_status_ = status;
+  const std::uint8_t data1 = first >= 0 ? static_cast<std::uint8_t>(first) : data_byte();
+  const unsigned type = status & 0xF0u;
+  // Program change and channel pressure carry one data byte, the others two.
+  const std::uint8_t data2 = (type == 0xC0 || type == 0xD0) ? 0 : data_byte();
+  if (type == 0x80 || type == 0x90 || type == 0xB0 || type == 0xC0 || type == 0xE0) {
+    event.kind = type == 0x90   ? MidiEventKind::note_on
+                 : type == 0x80 ? MidiEventKind::note_off
+                 : type == 0xB0 ? MidiEventKind::control
+                 : type == 0xC0 ? MidiEventKind::program
+                                : MidiEventKind::pitch_bend;
+    event.channel = static_cast<std::uint8_t>(status & 0x0F);
+    event.note = data1;
+    event.velocity = data2;
+  }
+}
+
+// A meta event, after its FF status byte.
+void MidiReader::meta_event(MidiEvent& event) {
+  const std::uint8_t type = track_.u8();
+  const std::uint32_t length = track_.vlq();
+  // Set Tempo: three bytes of microseconds per quarter note; a shorter one is skipped.
+  if (type == 0x51 && length >= 3 && track_.remaining() >= 3) {
+    const std::uint32_t high = track_.u8();
+    const std::uint32_t middle = track_.u8();
+    const std::uint32_t low = track_.u8();
+    event.kind = MidiEventKind::tempo;
+    event.tempo = high << 16 | middle << 8 | low;
+    track_.skip(length - 3);
+    return;
+  }
+  // Time Signature: the numerator, the denominator as a power of two, then clocks.
+  if (type == 0x58 && length >= 2 && track_.remaining() >= 2) {
+    event.kind = MidiEventKind::meter;
+    event.note = track_.u8();
+    event.velocity = track_.u8();
+    track_.skip(length - 2);
+    return;
+  }
+  // Text (01) or marker (06) events naming a loop point, as game music tools write them.
+  if ((type == 0x01 || type == 0x06) && (length == 7 || length == 9) &&
+      track_.remaining() >= length) {
+    std::string text;
+    for (std::uint32_t i = 0; i < length; ++i) {
+      text += static_cast<char>(std::tolower(track_.u8()));
+    }
+    if (text == "loopstart" || text == "loopend") {
+      event.kind = MidiEventKind::loop;
+      event.note = text == "loopend" ? 1 : 0;
+    }
+    return;
+  }
+  if (type == 0x03 && length <= track_.remaining()) {
+    event.kind = MidiEventKind::track_name;
+    event.text = data_ + track_.pos();
+    event.text_size = length;
+  }
+  track_.skip(length);
+  // End of Track: whatever follows in the chunk is ignored.
+  if (type == 0x2F) in_track_ = false;
+}
+
 bool MidiReader::next_event(MidiEvent& event) {
   // A chunk that ends without End of Track ends the track all the same.
   if (!in_track_ || track_.at_end()) {
@@ -245,8 +309,7 @@ bool MidiReader::next_event(MidiEvent& event) {
   event.kind = MidiEventKind::other;
 
   std::uint8_t status = track_.u8();
-  std::uint8_t first = 0;
-  bool have_first = false;
+  int first = -1;
   if (status < 0x80) {
     // Running status: a data byte here reuses the last channel status. Meta, system-exclusive
     // and system messages leave it in place.
@@ -255,74 +318,17 @@ bool MidiReader::next_event(MidiEvent& event) {
                   " with no running status");
     }
     first = status;
-    have_first = true;
     status = running_status_;
   }
-
   if (status < 0xF0) {
-    running_status_ = status;
-    const std::uint8_t data1 = have_first ? first : data_byte();
-    const unsigned type = status & 0xF0u;
-    // Program change and channel pressure carry one data byte, the others two.
-    const std::uint8_t data2 = (type == 0xC0 || type == 0xD0) ? 0 : data_byte();
-    if (type == 0x80 || type == 0x90 || type == 0xB0 || type == 0xC0 || type == 0xE0) {
-      event.kind = type == 0x90   ? MidiEventKind::note_on
-                   : type == 0x80 ? MidiEventKind::note_off
-                   : type == 0xB0 ? MidiEventKind::control
-                   : type == 0xC0 ? MidiEventKind::program
-                                  : MidiEventKind::pitch_bend;
-      event.channel = static_cast<std::uint8_t>(status & 0x0F);
-      event.note = data1;
-      event.velocity = data2;
-    }
+    channel_event(status, first, event);
     return true;
   }
 
   switch (status) {
-    case 0xFF: {
-      const std::uint8_t type = track_.u8();
-      const std::uint32_t length = track_.vlq();
-      // Set Tempo: three bytes of microseconds per quarter note; a shorter one is skipped.
-      if (type == 0x51 && length >= 3 && track_.remaining() >= 3) {
-        const std::uint32_t high = track_.u8();
-        const std::uint32_t middle = track_.u8();
-        const std::uint32_t low = track_.u8();
-        event.kind = MidiEventKind::tempo;
-        event.tempo = high << 16 | middle << 8 | low;
-        track_.skip(length - 3);
-        return true;
-      }
-      // Time Signature: the numerator, the denominator as a power of two, then clocks.
-      if (type == 0x58 && length >= 2 && track_.remaining() >= 2) {
-        event.kind = MidiEventKind::meter;
-        event.note = track_.u8();
-        event.velocity = track_.u8();
-        track_.skip(length - 2);
-        return true;
-      }
-      // Text (01) or marker (06) events naming a loop point, as game music tools write them.
-      if ((type == 0x01 || type == 0x06) && (length == 7 || length == 9) &&
-          track_.remaining() >= length) {
-        std::string text;
-        for (std::uint32_t i = 0; i < length; ++i) {
-          text += static_cast<char>(std::tolower(track_.u8()));
-        }
-        if (text == "loopstart" || text == "loopend") {
-          event.kind = MidiEventKind::loop;
-          event.note = text == "loopend" ? 1 : 0;
-        }
-        return true;
-      }
-      if (type == 0x03 && length <= track_.remaining()) {
-        event.kind = MidiEventKind::track_name;
-        event.text = data_ + track_.pos();
-        event.text_size = length;
-      }
-      track_.skip(length);
-      // End of Track: whatever follows in the chunk is ignored.
-      if (type == 0x2F) in_track_ = false;
+    case 0xFF:
+      meta_event(event);
       return true;
-    }
     case 0xF0:
     case 0xF7:
       track_.skip(track_.vlq());

@@ -19,7 +19,7 @@ inline constexpr std::uintmax_t MAX_MIDI_FILE_SIZE = std::uintmax_t{256} << 20;
 
 // The last tick counted from a track's start that a reader accepts: 55 bits hold every tick a
 // 256 MiB file can reach (each delta is below 2^28, each event at least six bytes).
-inline constexpr std::int64_t MAX_TICK = (std::int64_t{1} << 54) - 1;
+inline constexpr std::int64_t MAX_TRACK_TICK = (std::int64_t{1} << 54) - 1;
 
 // The whole file in memory, read once. Throws Error naming the file when it is missing,
 // unreadable or larger than MAX_MIDI_FILE_SIZE, and the header's "not a MIDI file" Error when
@@ -130,6 +130,8 @@ class MidiReader {
 
  private:
   std::uint8_t data_byte();
+  void channel_event(std::uint8_t status, int first, MidiEvent& event);
+  void meta_event(MidiEvent& event);
 
   const std::uint8_t* data_;
   std::size_t size_;

@@ -7,8 +7,11 @@ namespace tessivar {
 
 namespace {
 
-constexpr std::uint8_t SUSTAIN = 64;
-constexpr std::uint8_t SOSTENUTO = 66;
+using controller::SOSTENUTO;
+using controller::SUSTAIN;
+
+// A pedal is down from this value on.
+constexpr std::uint8_t PEDAL_DOWN = 64;
 
 struct Span {
   std::int64_t down;
@@ -24,9 +27,9 @@ std::array<std::vector<Span>, 16> spans_of(const std::vector<ControlChange>& con
   for (const ControlChange& c : controls) {
     if (c.controller != controller) continue;
     const std::size_t ch = c.channel & 15;
-    if (c.value >= 64 && down[ch] < 0) {
+    if (c.value >= PEDAL_DOWN && down[ch] < 0) {
       down[ch] = c.tick;
-    } else if (c.value < 64 && down[ch] >= 0) {
+    } else if (c.value < PEDAL_DOWN && down[ch] >= 0) {
       if (c.tick > down[ch]) spans[ch].push_back({down[ch], c.tick});
       down[ch] = -1;
     }
@@ -48,7 +51,7 @@ const Span* span_over(const std::vector<Span>& spans, std::int64_t tick) {
 
 bool pedal_pressed(const std::vector<ControlChange>& controls) {
   return std::any_of(controls.begin(), controls.end(), [](const ControlChange& c) {
-    return (c.controller == SUSTAIN || c.controller == SOSTENUTO) && c.value >= 64;
+    return (c.controller == SUSTAIN || c.controller == SOSTENUTO) && c.value >= PEDAL_DOWN;
   });
 }
 
@@ -61,7 +64,7 @@ std::int64_t hold_pedal_notes(std::vector<PerformedNote>& notes,
   const auto sostenuto = spans_of(controls, SOSTENUTO, song_end);
 
   // The next strike of each note's key on its channel.
-  std::vector<std::int64_t> next_strike(notes.size(), PerformedNote::MAX_TICK);
+  std::vector<std::int64_t> next_strike(notes.size(), PerformedNote::MAX_NOTE_TICK);
   {
     std::vector<std::size_t> last(16 * 128, notes.size());
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -88,7 +91,7 @@ std::int64_t hold_pedal_notes(std::vector<PerformedNote>& notes,
     for (; it != sost.end() && it->down < end; ++it) until = std::max(until, it->up);
     until = std::min(until, next_strike[i]);
     if (until > end) {
-      n.end_tick = until & PerformedNote::MAX_TICK;
+      n.end_tick = until & PerformedNote::MAX_NOTE_TICK;
       ++held;
     }
   }

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "midi/midi_file.h"
+#include "midi/runs.h"
 
 namespace tessivar {
 
@@ -13,9 +14,192 @@ namespace {
 
 constexpr std::size_t SILENT = static_cast<std::size_t>(-1);
 
+// Start order, ties by pitch: the order of Performance::notes.
+bool earlier(const PerformedNote& a, const PerformedNote& b) {
+  return a.start_tick != b.start_tick ? a.start_tick < b.start_tick : a.pitch < b.pitch;
+}
+
+std::int64_t start_of(const PerformedNote& n) {
+  return n.start_tick;
+}
+
+// Note matching, track by track: a note starts at its note-on and ends at the next note-off (or
+// note-on with velocity 0) of the same channel and pitch in its track, or when the same pitch
+// starts again there. Each track's notes stay in the order they start, a run of their own.
+class NoteMatcher {
+ public:
+  NoteMatcher(std::vector<PerformedNote>& notes, std::int64_t ticks_per_beat)
+      : notes_(notes), sixteenth_(std::max<std::int64_t>(1, ticks_per_beat / 4)) {}
+
+  void start_track(int track) {
+    first_ = notes_.size();
+    track_ = track;
+    std::fill(sounding_.begin(), sounding_.end(), SILENT);
+  }
+
+  void note_event(const MidiEvent& event, std::int64_t now, int track_number) {
+    std::size_t& slot = sounding_[event.channel * 128u + event.note];
+    if (slot != SILENT) {
+      end_note(notes_[slot], now);
+      slot = SILENT;
+    }
+    if (event.kind != MidiEventKind::note_on || event.velocity == 0) return;
+    if (now >= PerformedNote::MAX_NOTE_TICK) {
+      throw Error("track " + std::to_string(track_number) + ": a note starts at tick " +
+                  std::to_string(now) + ", past any song's reach");
+    }
+    slot = notes_.size();
+    PerformedNote note{};
+    note.start_tick = now & PerformedNote::MAX_NOTE_TICK;  // checked above
+    note.end_tick = -1;
+    note.pitch = event.note;
+    note.velocity = event.velocity;
+    note.channel = event.channel & 15;
+    note.track = track_ & PerformedNote::MAX_TRACK;
+    notes_.push_back(note);
+  }
+
+  // A drum note that never ends lasts a sixteenth; an unended pitched note, or one that ended
+  // where it started, goes. Adds the track's notes as a run, ties in order, when it kept any.
+  void end_track(std::vector<std::size_t>& run_starts) {
+    const auto begin = notes_.begin() + static_cast<std::ptrdiff_t>(first_);
+    for (auto n = begin; n != notes_.end(); ++n) {
+      if (n->end_tick < 0 && n->is_drum()) {
+        n->end_tick = std::min(n->start_tick + sixteenth_, PerformedNote::MAX_NOTE_TICK) &
+                      PerformedNote::MAX_NOTE_TICK;
+      }
+    }
+    notes_.erase(
+        std::remove_if(begin, notes_.end(),
+                       [](const PerformedNote& n) { return n.end_tick < 0 || n.velocity == 0; }),
+        notes_.end());
+    if (notes_.size() == first_) return;
+    runs::order_ties(notes_.begin() + static_cast<std::ptrdiff_t>(first_), notes_.end(), start_of,
+                     earlier);
+    run_starts.push_back(first_);
+  }
+
+ private:
+  // A note-off, or the same pitch starting again, ends the sounding note; one that would end
+  // where it starts is marked to go.
+  static void end_note(PerformedNote& note, std::int64_t now) {
+    if (now > note.start_tick) {
+      note.end_tick = std::min(now, PerformedNote::MAX_NOTE_TICK) & PerformedNote::MAX_NOTE_TICK;
+    } else {
+      note.velocity = 0;
+    }
+  }
+
+  std::vector<PerformedNote>& notes_;
+  const std::int64_t sixteenth_;
+  // Sounding notes by channel and pitch: the index of the note in `notes_`.
+  std::vector<std::size_t> sounding_ = std::vector<std::size_t>(16 * 128, SILENT);
+  std::size_t first_ = 0;
+  int track_ = 0;
+};
+
 // The earliest tick a loop point is marked at, over all tracks.
 void mark(std::int64_t& point, std::int64_t tick) {
   if (point < 0 || tick < point) point = tick;
+}
+
+// Controllers: every change counted by number; those a conversion reads kept, and those that
+// mark a loop taken as its marks.
+void read_control(const MidiEvent& event, std::int64_t now, Performance& result) {
+  ++result.controller_changes[event.note & 127];
+  if (is_kept_controller(event.note)) {
+    result.controls.push_back({now, event.channel, event.note, event.velocity});
+  } else if (event.note == LOOP_START_CONTROLLER || event.note == LOOP_BEGIN_CONTROLLER) {
+    mark(result.loop_start, now);
+  } else if (event.note == LOOP_END_CONTROLLER) {
+    mark(result.loop_end, now);
+  }
+}
+
+// The track's first name.
+void read_track_name(const MidiEvent& event, int track, Performance& result) {
+  const auto index = static_cast<std::size_t>(track);
+  if (result.track_names.size() <= index) result.track_names.resize(index + 1);
+  if (result.track_names[index].empty()) {
+    result.track_names[index].assign(reinterpret_cast<const char*>(event.text), event.text_size);
+  }
+}
+
+// Everything but notes and controllers, as the event gives it.
+void read_other(const MidiEvent& event, std::int64_t now, int track, Performance& result,
+                std::vector<TempoChange>& tempo) {
+  switch (event.kind) {
+    case MidiEventKind::tempo:
+      tempo.push_back({now, event.tempo});
+      break;
+    case MidiEventKind::track_name:
+      read_track_name(event, track, result);
+      break;
+    case MidiEventKind::loop:
+      mark(event.note == 0 ? result.loop_start : result.loop_end, now);
+      break;
+    case MidiEventKind::meter:
+      // A denominator past 2^6 (a 64th note) or a numerator of 0 is no meter to bar by.
+      if (event.note > 0 && event.velocity <= 6) {
+        result.meters.push_back({now, event.note, 1 << event.velocity});
+      }
+      break;
+    case MidiEventKind::program:
+      result.programs.push_back({now, event.channel, event.note});
+      break;
+    case MidiEventKind::pitch_bend:
+      result.bends.push_back(
+          {now, event.channel, static_cast<std::uint16_t>(event.velocity << 7 | event.note)});
+      break;
+    default:
+      break;
+  }
+}
+
+// One track's events, in order; its notes end with it.
+void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
+                std::vector<TempoChange>& tempo, std::vector<std::size_t>& run_starts) {
+  const int track = std::min(reader.track_number() - 1, PerformedNote::MAX_TRACK);
+  matcher.start_track(track);
+  std::int64_t now = 0;
+  MidiEvent event;
+  while (reader.next_event(event)) {
+    now += event.delta;
+    if (now > MAX_TRACK_TICK) {
+      throw Error("track " + std::to_string(reader.track_number()) + ": time runs past tick " +
+                  std::to_string(MAX_TRACK_TICK));
+    }
+    if (is_note_event(event.kind)) {
+      matcher.note_event(event, now, reader.track_number());
+    } else if (event.kind == MidiEventKind::control) {
+      read_control(event, now, result);
+    } else {
+      read_other(event, now, track, result, tempo);
+    }
+  }
+  matcher.end_track(run_starts);
+}
+
+// Time signatures in tick order, one a tick: the last one read there.
+void settle_meters(std::vector<Meter>& meters) {
+  std::stable_sort(meters.begin(), meters.end(),
+                   [](const Meter& a, const Meter& b) { return a.tick < b.tick; });
+  std::vector<Meter> settled;
+  for (const Meter& m : meters) {
+    if (!settled.empty() && settled.back().tick == m.tick) settled.pop_back();
+    settled.push_back(m);
+  }
+  meters = std::move(settled);
+}
+
+// The lists read from all tracks, each in the order Performance gives it.
+void sort_by_tick(Performance& result, std::vector<std::size_t> note_runs) {
+  runs::merge_runs(result.notes, std::move(note_runs), earlier);
+  settle_meters(result.meters);
+  const auto by_tick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
+  std::stable_sort(result.controls.begin(), result.controls.end(), by_tick);
+  std::stable_sort(result.bends.begin(), result.bends.end(), by_tick);
+  std::stable_sort(result.programs.begin(), result.programs.end(), by_tick);
 }
 
 }  // namespace
@@ -29,156 +213,13 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
   MidiReader reader(data, size);
   Performance result;
   result.ticks_per_beat = reader.header().ticks_per_beat;
-  std::vector<TempoChange> tempo;
-  std::vector<PerformedNote>& notes = result.notes;
   // A note takes at least six bytes; pages reserved and never written stay unused.
-  notes.reserve(size / 6);
-  // Sounding notes by channel and pitch: the index of the note in `notes`.
-  std::vector<std::size_t> sounding(16 * 128, SILENT);
-  std::vector<std::size_t> track_starts;
-  const std::int64_t sixteenth = std::max<std::int64_t>(1, result.ticks_per_beat / 4);
-
-  while (reader.next_track()) {
-    const std::size_t first = notes.size();
-    const int track = std::min(reader.track_number() - 1, PerformedNote::MAX_TRACK);
-    std::fill(sounding.begin(), sounding.end(), SILENT);
-    std::int64_t now = 0;
-    MidiEvent event;
-    while (reader.next_event(event)) {
-      now += event.delta;
-      if (now > MAX_TICK) {
-        throw Error("track " + std::to_string(reader.track_number()) + ": time runs past tick " +
-                    std::to_string(MAX_TICK));
-      }
-      switch (event.kind) {
-        case MidiEventKind::other:
-          break;
-        case MidiEventKind::tempo:
-          tempo.push_back({now, event.tempo});
-          break;
-        case MidiEventKind::track_name:
-          if (result.track_names.size() <= static_cast<std::size_t>(track)) {
-            result.track_names.resize(static_cast<std::size_t>(track) + 1);
-          }
-          if (result.track_names[static_cast<std::size_t>(track)].empty()) {
-            result.track_names[static_cast<std::size_t>(track)].assign(
-                reinterpret_cast<const char*>(event.text), event.text_size);
-          }
-          break;
-        case MidiEventKind::control:
-          ++result.controller_changes[event.note & 127];
-          if (is_kept_controller(event.note)) {
-            result.controls.push_back({now, event.channel, event.note, event.velocity});
-          } else if (event.note == LOOP_START_CONTROLLER || event.note == LOOP_BEGIN_CONTROLLER) {
-            mark(result.loop_start, now);
-          } else if (event.note == LOOP_END_CONTROLLER) {
-            mark(result.loop_end, now);
-          }
-          break;
-        case MidiEventKind::loop:
-          mark(event.note == 0 ? result.loop_start : result.loop_end, now);
-          break;
-        case MidiEventKind::meter:
-          // A denominator past 2^6 (a 64th note) or a numerator of 0 is no meter to bar by.
-          if (event.note > 0 && event.velocity <= 6) {
-            result.meters.push_back({now, event.note, 1 << event.velocity});
-          }
-          break;
-        case MidiEventKind::program:
-          result.programs.push_back({now, event.channel, event.note});
-          break;
-        case MidiEventKind::pitch_bend:
-          result.bends.push_back(
-              {now, event.channel, static_cast<std::uint16_t>(event.velocity << 7 | event.note)});
-          break;
-        case MidiEventKind::note_on:
-        case MidiEventKind::note_off: {
-          std::size_t& slot = sounding[event.channel * 128u + event.note];
-          const bool starts = event.kind == MidiEventKind::note_on && event.velocity > 0;
-          if (slot != SILENT) {
-            // A note-off, or the same pitch starting again, ends the sounding note; one that
-            // would end where it starts is dropped.
-            if (now > notes[slot].start_tick) {
-              notes[slot].end_tick =
-                  std::min(now, PerformedNote::MAX_TICK) & PerformedNote::MAX_TICK;
-            } else {
-              notes[slot].velocity = 0;
-            }
-            slot = SILENT;
-          }
-          if (starts) {
-            if (now >= PerformedNote::MAX_TICK) {
-              throw Error("track " + std::to_string(reader.track_number()) +
-                          ": a note starts at tick " + std::to_string(now) +
-                          ", past any song's reach");
-            }
-            slot = notes.size();
-            PerformedNote note{};
-            note.start_tick = now & PerformedNote::MAX_TICK;  // checked above
-            note.end_tick = -1;
-            note.pitch = event.note;
-            note.velocity = event.velocity;
-            note.channel = event.channel & 15;
-            note.track = track & PerformedNote::MAX_TRACK;
-            notes.push_back(note);
-          }
-          break;
-        }
-      }
-    }
-    for (std::size_t i = first; i < notes.size(); ++i) {
-      if (notes[i].end_tick < 0 && notes[i].is_drum()) {
-        notes[i].end_tick = std::min(notes[i].start_tick + sixteenth, PerformedNote::MAX_TICK) &
-                            PerformedNote::MAX_TICK;
-      }
-    }
-    // Unended pitched notes and empty ones go.
-    notes.erase(
-        std::remove_if(notes.begin() + static_cast<std::ptrdiff_t>(first), notes.end(),
-                       [](const PerformedNote& n) { return n.end_tick < 0 || n.velocity == 0; }),
-        notes.end());
-    if (notes.size() > first) track_starts.push_back(first);
-  }
-
-  const auto earlier = [](const PerformedNote& a, const PerformedNote& b) {
-    return a.start_tick != b.start_tick ? a.start_tick < b.start_tick : a.pitch < b.pitch;
-  };
-  // Each track's notes come in start order (ties by pitch sorted here); merging neighbouring
-  // tracks pairwise is cheaper than sorting them all.
-  for (std::size_t i = 0; i < track_starts.size(); ++i) {
-    const auto begin = notes.begin() + static_cast<std::ptrdiff_t>(track_starts[i]);
-    const auto end = i + 1 < track_starts.size()
-                         ? notes.begin() + static_cast<std::ptrdiff_t>(track_starts[i + 1])
-                         : notes.end();
-    if (!std::is_sorted(begin, end, earlier)) std::stable_sort(begin, end, earlier);
-  }
-  while (track_starts.size() > 1) {
-    std::vector<std::size_t> merged;
-    for (std::size_t i = 0; i < track_starts.size(); i += 2) {
-      merged.push_back(track_starts[i]);
-      if (i + 1 == track_starts.size()) break;
-      const std::size_t end = i + 2 < track_starts.size() ? track_starts[i + 2] : notes.size();
-      const auto at = [&](std::size_t k) { return notes.begin() + static_cast<std::ptrdiff_t>(k); };
-      if (earlier(notes[track_starts[i + 1]], notes[track_starts[i + 1] - 1])) {
-        std::inplace_merge(at(track_starts[i]), at(track_starts[i + 1]), at(end), earlier);
-      }
-    }
-    track_starts.swap(merged);
-  }
-  // One meter a tick: the last one read there.
-  std::stable_sort(result.meters.begin(), result.meters.end(),
-                   [](const Meter& a, const Meter& b) { return a.tick < b.tick; });
-  std::vector<Meter> meters;
-  for (const Meter& m : result.meters) {
-    if (!meters.empty() && meters.back().tick == m.tick) meters.pop_back();
-    meters.push_back(m);
-  }
-  result.meters = std::move(meters);
-  const auto by_tick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
-  std::stable_sort(result.controls.begin(), result.controls.end(), by_tick);
-  std::stable_sort(result.bends.begin(), result.bends.end(), by_tick);
-  std::stable_sort(result.programs.begin(), result.programs.end(), by_tick);
-
+  result.notes.reserve(size / 6);
+  std::vector<TempoChange> tempo;
+  std::vector<std::size_t> note_runs;
+  NoteMatcher matcher(result.notes, result.ticks_per_beat);
+  while (reader.next_track()) read_track(reader, matcher, result, tempo, note_runs);
+  sort_by_tick(result, std::move(note_runs));
   result.tempo = TempoMap(result.ticks_per_beat, std::move(tempo));
   return result;
 }
@@ -194,19 +235,19 @@ std::vector<TimedNote> timed_notes(const Performance& performance) {
   return timed;
 }
 
-bool is_kept_controller(int controller) {
-  switch (controller) {
-    case 1:
-    case 6:
-    case 7:
-    case 11:
-    case 38:
-    case 64:
-    case 66:
-    case 98:
-    case 99:
-    case 100:
-    case 101:
+bool is_kept_controller(int number) {
+  switch (number) {
+    case controller::MODULATION:
+    case controller::DATA_ENTRY:
+    case controller::VOLUME:
+    case controller::EXPRESSION:
+    case controller::DATA_ENTRY_FINE:
+    case controller::SUSTAIN:
+    case controller::SOSTENUTO:
+    case controller::NRPN_LSB:
+    case controller::NRPN_MSB:
+    case controller::RPN_LSB:
+    case controller::RPN_MSB:
       return true;
     default:
       return false;
@@ -216,8 +257,8 @@ bool is_kept_controller(int controller) {
 double ChannelLevels::level(int channel, std::int64_t tick) {
   while (next_ < controls_.size() && controls_[next_].tick <= tick) {
     const ControlChange& c = controls_[next_++];
-    if (c.controller == 7) volume_[c.channel & 15] = c.value;
-    if (c.controller == 11) expression_[c.channel & 15] = c.value;
+    if (c.controller == controller::VOLUME) volume_[c.channel & 15] = c.value;
+    if (c.controller == controller::EXPRESSION) expression_[c.channel & 15] = c.value;
   }
   return volume_[channel & 15] / 127.0 * (expression_[channel & 15] / 127.0);
 }

@@ -25,7 +25,7 @@ inline constexpr int DRUM_CHANNEL = 9;  // MIDI channel 10, counted from 0
 // from the tempo map (Performance::seconds, or timed_notes for the whole list).
 struct PerformedNote {
   // A note may start up to here; later ones are refused (no song can reach them), ends clamp.
-  static constexpr std::int64_t MAX_TICK = (std::int64_t{1} << 46) - 1;
+  static constexpr std::int64_t MAX_NOTE_TICK = (std::int64_t{1} << 46) - 1;
   static constexpr int MAX_TRACK = 255;  // later tracks share the last number
 
   std::int64_t start_tick : 47;
@@ -38,9 +38,25 @@ struct PerformedNote {
   bool is_drum() const { return channel == DRUM_CHANNEL; }
 };
 
-// The controllers a conversion reads: 1 modulation wheel, 6 and 38 data entry, 7 channel
-// volume, 11 expression, 64 sustain pedal, 66 sostenuto, 98 to 101 parameter numbers.
-bool is_kept_controller(int controller);
+// Controller numbers, as General MIDI assigns them.
+namespace controller {
+inline constexpr std::uint8_t MODULATION = 1;
+inline constexpr std::uint8_t DATA_ENTRY = 6;  // the selected parameter's coarse value
+inline constexpr std::uint8_t VOLUME = 7;
+inline constexpr std::uint8_t PAN = 10;
+inline constexpr std::uint8_t EXPRESSION = 11;
+inline constexpr std::uint8_t DATA_ENTRY_FINE = 38;
+inline constexpr std::uint8_t SUSTAIN = 64;
+inline constexpr std::uint8_t SOSTENUTO = 66;
+inline constexpr std::uint8_t NRPN_LSB = 98;  // non-registered parameter number
+inline constexpr std::uint8_t NRPN_MSB = 99;
+inline constexpr std::uint8_t RPN_LSB = 100;  // registered parameter number
+inline constexpr std::uint8_t RPN_MSB = 101;
+}  // namespace controller
+
+// The controllers a conversion reads: modulation, data entry, volume, expression, the sustain
+// and sostenuto pedals and the parameter numbers.
+bool is_kept_controller(int number);
 
 struct ControlChange {
   std::int64_t tick = 0;
@@ -105,8 +121,8 @@ struct TimedNote {
 // The notes of `performance` in its order, timed through its tempo map.
 std::vector<TimedNote> timed_notes(const Performance& performance);
 
-// Reads a Standard MIDI File. A note that starts past PerformedNote::MAX_TICK throws Error. A note
-// ends at the next note-off (or note-on with velocity 0) of the same channel and pitch in its
+// Reads a Standard MIDI File. A note that starts past PerformedNote::MAX_NOTE_TICK throws Error. A
+// note ends at the next note-off (or note-on with velocity 0) of the same channel and pitch in its
 // track, or when the same pitch starts again on that channel. A pitched note that never ends is
 // dropped, as in extract_notes; a drum note that never ends lasts a sixteenth. Reader failures
 // throw Error with the reader's message.

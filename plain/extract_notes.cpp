@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "midi/midi_file.h"
+#include "midi/runs.h"
 
 namespace tessivar {
 
@@ -36,58 +38,6 @@ void compact(std::vector<NoteEvent>& notes, std::size_t first, Slots& sounding) 
   notes.resize(out);
 }
 
-// Within a track the ticks already ascend; notes starting together are ordered by number.
-void order_ties(std::vector<NoteEvent>::iterator begin, std::vector<NoteEvent>::iterator end) {
-  while (begin != end) {
-    auto tie_end = begin + 1;
-    while (tie_end != end && tie_end->tick == begin->tick) ++tie_end;
-    if (!std::is_sorted(begin, tie_end)) std::sort(begin, tie_end);
-    begin = tie_end;
-  }
-}
-
-// Merges the sorted neighbours notes[begin, middle) and notes[middle, end) in place through a
-// copy of the shorter one; `buffer` is reused by every merge.
-void merge_neighbours(std::vector<NoteEvent>& notes, std::size_t begin, std::size_t middle,
-                      std::size_t end, std::vector<NoteEvent>& buffer) {
-  if (!(notes[middle] < notes[middle - 1])) return;  // already in order
-  const auto at = [&](std::size_t i) { return notes.begin() + static_cast<std::ptrdiff_t>(i); };
-  if (middle - begin <= end - middle) {
-    buffer.assign(at(begin), at(middle));
-    std::size_t l = 0, r = middle, out = begin;
-    while (l < buffer.size() && r < end) {
-      notes[out++] = notes[r] < buffer[l] ? notes[r++] : buffer[l++];
-    }
-    while (l < buffer.size()) notes[out++] = buffer[l++];
-  } else {
-    buffer.assign(at(middle), at(end));
-    std::size_t l = middle, r = buffer.size(), out = end;
-    while (l > begin && r > 0) {
-      notes[--out] = buffer[r - 1] < notes[l - 1] ? notes[--l] : buffer[--r];
-    }
-    while (r > 0) notes[--out] = buffer[--r];
-  }
-}
-
-// Merges sorted runs that start at the given offsets (the last ends with the list), pairwise,
-// until one run is left.
-void merge_runs(std::vector<NoteEvent>& notes, std::vector<std::size_t> runs) {
-  if (runs.size() < 2) return;
-  std::vector<NoteEvent> buffer;
-  buffer.reserve(notes.size() / 2);  // never grown: each copy is the shorter of two runs
-  while (runs.size() > 1) {
-    std::vector<std::size_t> merged;
-    for (std::size_t i = 0; i < runs.size(); i += 2) {
-      merged.push_back(runs[i]);
-      if (i + 1 < runs.size()) {
-        const std::size_t end = i + 2 < runs.size() ? runs[i + 2] : notes.size();
-        merge_neighbours(notes, runs[i], runs[i + 1], end, buffer);
-      }
-    }
-    runs.swap(merged);
-  }
-}
-
 // Every track's notes, each track sorted, before the tracks are merged.
 struct TrackNotes {
   NoteList list;
@@ -99,7 +49,7 @@ TrackNotes collect_notes(const std::uint8_t* data, std::size_t size) {
   TrackNotes result;
   result.list.ticks_per_beat = reader.header().ticks_per_beat;
   std::vector<NoteEvent>& notes = result.list.notes;
-  std::vector<std::size_t>& runs = result.runs;
+  std::vector<std::size_t>& starts = result.runs;
   // Never grown: growing would copy the list and touch up to twice its memory. A note kept
   // takes at least six bytes (two events of a delta and two data bytes), a note still sounding
   // or dropped at least three. Once the list is full, dropped slots are compacted away, and
@@ -154,8 +104,10 @@ TrackNotes collect_notes(const std::uint8_t* data, std::size_t size) {
       if (slot != SILENT) notes[slot].note = DROPPED;
     }
     compact(notes, first, sounding);
-    order_ties(notes.begin() + static_cast<std::ptrdiff_t>(first), notes.end());
-    if (notes.size() > first) runs.push_back(first);
+    runs::order_ties(
+        notes.begin() + static_cast<std::ptrdiff_t>(first), notes.end(),
+        [](const NoteEvent& n) { return static_cast<std::int64_t>(n.tick); }, std::less<>());
+    if (notes.size() > first) starts.push_back(first);
   }
 
   return result;
@@ -169,13 +121,13 @@ NoteList extract_notes(const std::filesystem::path& midi_path) {
     const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
     tracks = collect_notes(bytes.data(), bytes.size());
   }  // the file's bytes are freed before the merge takes its buffer
-  merge_runs(tracks.list.notes, std::move(tracks.runs));
+  runs::merge_runs(tracks.list.notes, std::move(tracks.runs), std::less<>());
   return std::move(tracks.list);
 }
 
 NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
   TrackNotes tracks = collect_notes(data, size);
-  merge_runs(tracks.list.notes, std::move(tracks.runs));
+  runs::merge_runs(tracks.list.notes, std::move(tracks.runs), std::less<>());
   return std::move(tracks.list);
 }
 

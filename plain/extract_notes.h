@@ -10,9 +10,9 @@
 namespace tessivar {
 
 // One note onset: the absolute tick counted from the start of the note's own track. Packed
-// into eight bytes, as a million-note file makes a million of them: 55 bits hold MAX_TICK.
+// into eight bytes, as a million-note file makes a million of them: 55 bits hold MAX_TRACK_TICK.
 struct NoteEvent {
-  static constexpr std::int64_t MAX_TICK = tessivar::MAX_TICK;
+  static constexpr std::int64_t MAX_TICK = MAX_TRACK_TICK;
 
   std::int64_t tick : 55;
   std::int64_t note : 9;  // 0..127; extraction also keeps working marks in it

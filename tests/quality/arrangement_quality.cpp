@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
           high = mid;
         }
       }
-      for (auto& n : notes) n.end_tick = std::min<std::int64_t>(n.end_tick, low) & n.MAX_TICK;
+      for (auto& n : notes) n.end_tick = std::min<std::int64_t>(n.end_tick, low) & n.MAX_NOTE_TICK;
       std::printf("%-44s the driver plays %zu of %zu orders: scored to %.1f s\n", name.c_str(),
                   plays, stored, cut);
     }
