@@ -90,7 +90,9 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       if (settings.song_name.empty()) settings.song_name = "untitled";
 
       // The song in memory too: its size for a game's bank, the report and the sound need it.
-      const Conversion conversion = convert_file(fs::u8path(input), target, settings);
+      const Conversion conversion =
+          convert_file(fs::u8path(input), target, settings,
+                       job.report ? ReportWanted::full : ReportWanted::size_only);
       targets.add(target);
       if (!job.quiet) {
         out << input << " \u2192 " << songfile::shown_path(target) << "\n";

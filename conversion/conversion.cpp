@@ -45,7 +45,8 @@ void complete_report(const Performance& performance, Conversion& conversion,
 
 }  // namespace
 
-Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg) {
+Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg,
+                        ReportWanted wanted) {
   Conversion result;
   if (cfg.arrange) {
     const Performance performance = read_performance(data, size);
@@ -57,17 +58,23 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
   }
   const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
   result.module = songfile::to_module(song);
-  const Performance performance = read_performance(data, size);
-  result.report = plain_report(performance, cfg, song.patterns);
+  if (wanted == ReportWanted::full) {
+    const Performance performance = read_performance(data, size);
+    result.report = plain_report(performance, cfg, song.patterns);
+    complete_report(performance, result, songfile::ExportLayout::tracker);
+  } else {
+    result.report.arranged = false;
+    result.report.size = songfile::export_size(result.module, songfile::ExportLayout::tracker);
+  }
   result.report.patterns = result.module.patterns.size();
   result.report.orders = result.module.orders[0].size();
-  complete_report(performance, result, songfile::ExportLayout::tracker);
   return result;
 }
 
-Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg) {
+Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg,
+                        ReportWanted wanted) {
   const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
-  return convert_midi(bytes.data(), bytes.size(), cfg);
+  return convert_midi(bytes.data(), bytes.size(), cfg, wanted);
 }
 
 std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
@@ -196,8 +203,9 @@ void convert(const std::filesystem::path& midi_path, const std::filesystem::path
 }
 
 Conversion convert_file(const std::filesystem::path& midi_path,
-                        const std::filesystem::path& uge_path, const ConversionSettings& cfg) {
-  Conversion conversion = convert_midi(midi_path, cfg);
+                        const std::filesystem::path& uge_path, const ConversionSettings& cfg,
+                        ReportWanted wanted) {
+  Conversion conversion = convert_midi(midi_path, cfg, wanted);
   songfile::make_folder_for(uge_path);
   songfile::write_module(uge_path, conversion.module);
   return conversion;

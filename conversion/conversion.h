@@ -36,8 +36,16 @@ struct Conversion {
   ConversionReport report;
 };
 
-Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg);
-Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg);
+// What a conversion works out besides the song. The arranged conversion's report comes with the
+// arrangement; the plain one is worked out from a second reading of the file, done only when asked
+// for. Either way the song's size (what conversion_warnings needs), its patterns and orders are
+// in the report.
+enum class ReportWanted { full, size_only };
+
+Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg,
+                        ReportWanted wanted = ReportWanted::full);
+Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg,
+                        ReportWanted wanted = ReportWanted::full);
 
 // Reads `midi_path`, converts it (arranged when cfg.arrange) and writes the song file to
 // `uge_path`.
@@ -48,7 +56,8 @@ void convert(const std::filesystem::path& midi_path, const std::filesystem::path
 // of `uge_path` when needed and writes the song there. Returns the conversion, for its report,
 // its size and its sound.
 Conversion convert_file(const std::filesystem::path& midi_path,
-                        const std::filesystem::path& uge_path, const ConversionSettings& cfg);
+                        const std::filesystem::path& uge_path, const ConversionSettings& cfg,
+                        ReportWanted wanted = ReportWanted::full);
 
 // What the user should know of a song written with these settings, one message each: values the
 // tracker cannot hold (tracker_warnings), then a song a game's bank or the driver's order count

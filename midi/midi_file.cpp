@@ -234,25 +234,6 @@ std::uint8_t MidiReader::data_byte() {
   return b;
 }
 
-// A channel message: `status` below 0xF0, its first data byte already read when `first` holds it.
-void MidiReader::channel_event(std::uint8_t status, int first, MidiEvent& event) {
-  running_status_ = status;
-  const std::uint8_t data1 = first >= 0 ? static_cast<std::uint8_t>(first) : data_byte();
-  const unsigned type = status & 0xF0u;
-  // Program change and channel pressure carry one data byte, the others two.
-  const std::uint8_t data2 = (type == 0xC0 || type == 0xD0) ? 0 : data_byte();
-  if (type == 0x80 || type == 0x90 || type == 0xB0 || type == 0xC0 || type == 0xE0) {
-    event.kind = type == 0x90   ? MidiEventKind::note_on
-                 : type == 0x80 ? MidiEventKind::note_off
-                 : type == 0xB0 ? MidiEventKind::control
-                 : type == 0xC0 ? MidiEventKind::program
-                                : MidiEventKind::pitch_bend;
-    event.channel = static_cast<std::uint8_t>(status & 0x0F);
-    event.note = data1;
-    event.velocity = data2;
-  }
-}
-
 // A meta event, after its FF status byte.
 void MidiReader::meta_event(MidiEvent& event) {
   const std::uint8_t type = track_.u8();
@@ -298,6 +279,32 @@ void MidiReader::meta_event(MidiEvent& event) {
   if (type == 0x2F) in_track_ = false;
 }
 
+// A meta, system-exclusive or system message, after its status byte.
+void MidiReader::system_event(std::uint8_t status, MidiEvent& event) {
+  switch (status) {
+    case 0xFF:
+      meta_event(event);
+      break;
+    case 0xF0:
+    case 0xF7:
+      track_.skip(track_.vlq());
+      break;
+    // System common and real-time messages do not belong in a file, but some writers leave
+    // them in; they are stepped over with their MIDI wire lengths. The undefined F4, F5, F9
+    // and FD carry no data.
+    case 0xF1:
+    case 0xF3:
+      data_byte();
+      break;
+    case 0xF2:
+      data_byte();
+      data_byte();
+      break;
+    default:
+      break;
+  }
+}
+
 bool MidiReader::next_event(MidiEvent& event) {
   // A chunk that ends without End of Track ends the track all the same.
   if (!in_track_ || track_.at_end()) {
@@ -309,7 +316,8 @@ bool MidiReader::next_event(MidiEvent& event) {
   event.kind = MidiEventKind::other;
 
   std::uint8_t status = track_.u8();
-  int first = -1;
+  std::uint8_t first = 0;
+  bool have_first = false;
   if (status < 0x80) {
     // Running status: a data byte here reuses the last channel status. Meta, system-exclusive
     // and system messages leave it in place.
@@ -318,35 +326,31 @@ bool MidiReader::next_event(MidiEvent& event) {
                   " with no running status");
     }
     first = status;
+    have_first = true;
     status = running_status_;
   }
+
   if (status < 0xF0) {
-    channel_event(status, first, event);
+    running_status_ = status;
+    const std::uint8_t data1 = have_first ? first : data_byte();
+    const unsigned type = status & 0xF0u;
+    // Program change and channel pressure carry one data byte, the others two.
+    const std::uint8_t data2 = (type == 0xC0 || type == 0xD0) ? 0 : data_byte();
+    if (type == 0x80 || type == 0x90 || type == 0xB0 || type == 0xC0 || type == 0xE0) {
+      event.kind = type == 0x90   ? MidiEventKind::note_on
+                   : type == 0x80 ? MidiEventKind::note_off
+                   : type == 0xB0 ? MidiEventKind::control
+                   : type == 0xC0 ? MidiEventKind::program
+                                  : MidiEventKind::pitch_bend;
+      event.channel = static_cast<std::uint8_t>(status & 0x0F);
+      event.note = data1;
+      event.velocity = data2;
+    }
     return true;
   }
 
-  switch (status) {
-    case 0xFF:
-      meta_event(event);
-      return true;
-    case 0xF0:
-    case 0xF7:
-      track_.skip(track_.vlq());
-      return true;
-    // System common and real-time messages do not belong in a file, but some writers leave
-    // them in; they are stepped over with their MIDI wire lengths. The undefined F4, F5, F9
-    // and FD carry no data.
-    case 0xF1:
-    case 0xF3:
-      data_byte();
-      return true;
-    case 0xF2:
-      data_byte();
-      data_byte();
-      return true;
-    default:
-      return true;
-  }
+  system_event(status, event);
+  return true;
 }
 
 }  // namespace tessivar

@@ -130,8 +130,8 @@ class MidiReader {
 
  private:
   std::uint8_t data_byte();
-  void channel_event(std::uint8_t status, int first, MidiEvent& event);
   void meta_event(MidiEvent& event);
+  void system_event(std::uint8_t status, MidiEvent& event);
 
   const std::uint8_t* data_;
   std::size_t size_;

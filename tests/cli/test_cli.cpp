@@ -519,6 +519,10 @@ TEST_F(Cli, WarnsWhenTheSongPassesOneBankOrTheDriversOrderCount) {
   EXPECT_THAT(r.err, HasSubstr("long.mid: warning: the song takes 25282 bytes"));
   EXPECT_THAT(r.out,
               HasSubstr("size: 25282 bytes as exported, passes one 16 KiB bank; 130 orders"));
+  // Without --report the plain conversion works out no report, but the warnings are the same.
+  const Result unreported = run({"long.mid", "-o", "unreported.uge"});
+  EXPECT_EQ(unreported.err, r.err);
+  EXPECT_EQ(unreported.out, "long.mid \u2192 unreported.uge\n");
   // The warnings change nothing in the song, and -q leaves them out.
   const Result quiet = run({"long.mid", "-o", "quiet.uge", "-q"});
   EXPECT_EQ(quiet.err, "");
