@@ -4,6 +4,7 @@
 // per track and row, spread over at most the 1024 patterns a song can hold.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +29,43 @@ inline std::string generate_midi(std::size_t notes, int tracks = 4) {
       track.running(0, {root + 12, 90});
       track.running(row_ticks, {root, 0}).running(0, {root + 4, 0});
       track.running(0, {root + 7, 0}).running(0, {root + 12, 0});
+    }
+  }
+  return file.bytes();
+}
+
+// What a flood file repeats, three bytes an event under running status.
+enum class Flood { bends, pedals, controllers };
+
+// About `bytes` bytes: a melody track of a note a beat over 2,000 beats, and a track that fills
+// the rest with one kind of event on channel 1, sixteen at a tick, each differing from the last.
+inline std::string generate_flood(Flood kind, std::size_t bytes) {
+  constexpr int ticks_per_beat = 960;
+  constexpr std::uint32_t beats = 2000;
+  midi::File file(ticks_per_beat);
+  auto& melody = file.track();
+  melody.tempo(0, 500000);
+  for (std::uint32_t b = 0; b < beats; ++b) {
+    const int pitch = 48 + static_cast<int>(b * 5 % 36);
+    melody.note_on(0, pitch, 100).note_off(ticks_per_beat, pitch);
+  }
+  auto& flood = file.track();
+  const int status = kind == Flood::bends ? 0xE0 : 0xB0;
+  flood.message(0, status, {0, 64});
+  const std::size_t events = bytes / 3;
+  for (std::size_t i = 1; i < events; ++i) {
+    const auto delta = static_cast<std::uint32_t>(i % 16 == 0 ? 1 : 0);
+    const int wave = static_cast<int>(i % 128);
+    switch (kind) {
+      case Flood::bends:
+        flood.running(delta, {wave, static_cast<int>(i / 128 % 128)});
+        break;
+      case Flood::pedals:
+        flood.running(delta, {i % 2 == 0 ? 66 : 64, i % 4 < 2 ? 127 : 0});
+        break;
+      case Flood::controllers:
+        flood.running(delta, {i % 3 == 0 ? 1 : i % 3 == 1 ? 7 : 11, wave});
+        break;
     }
   }
   return file.bytes();

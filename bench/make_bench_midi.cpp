@@ -1,15 +1,29 @@
-// Writes the benchmark's generated MIDI file of N notes (in TRACKS tracks, default 4), for
-// whole-process timing:
+// Writes the benchmark's generated MIDI files, for whole-process timing and memory:
 //   make_bench_midi 1000000 big.mid && hyperfine 'tessivar-convert -q big.mid -o big.uge'
-// A song holds 65536 rows, one chord per track a row: past 1 million notes take 8 tracks.
+//   make_bench_midi NOTES FILE TRACKS: in TRACKS tracks (default 4). A song holds 65536 rows,
+//   one chord per track a row: past 1 million notes take 8 tracks.
+//   make_bench_midi bends 100 bends.mid && /usr/bin/time -v tessivar-convert bends.mid
+//   writes about that many megabytes of pitch bends, pedals or controllers.
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "generate.h"
 
 int main(int argc, char** argv) {
+  if (argc == 4) {
+    const std::string kind = argv[1];
+    const std::size_t bytes = std::strtoull(argv[2], nullptr, 10) << 20;
+    if (kind == "bends" || kind == "pedals" || kind == "controllers") {
+      const bench::Flood flood = kind == "bends"    ? bench::Flood::bends
+                                 : kind == "pedals" ? bench::Flood::pedals
+                                                    : bench::Flood::controllers;
+      return bench::write_file(argv[3], bench::generate_flood(flood, bytes)) ? 0 : 1;
+    }
+  }
   if (argc != 3 && argc != 4) {
-    std::cerr << "usage: make_bench_midi NOTES FILE [TRACKS]\n";
+    std::cerr << "usage: make_bench_midi NOTES FILE [TRACKS]\n"
+                 "       make_bench_midi bends|pedals|controllers MEGABYTES FILE\n";
     return 2;
   }
   const int tracks = argc == 4 ? std::atoi(argv[3]) : 4;
