@@ -8,7 +8,7 @@
 
 #include "generate.h"
 #include "support/temp_dir.h"
-#include "ui/preview_model.h"
+#include "ui/preview/preview_model.h"
 
 namespace {
 

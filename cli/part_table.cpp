@@ -27,24 +27,6 @@ void print_row(std::ostream& out, const std::vector<std::string>& cells,
   out << line << "\n";
 }
 
-// The channels the automatic arrangement plays a part on, most notes first, as --map names
-// them: "wave", "wave+pulse2"; "off" when none.
-std::string automatic_channels(const FilePart& part) {
-  std::vector<std::size_t> order;
-  for (std::size_t c = 0; c < part.automatic_kept.size(); ++c) {
-    if (part.automatic_kept[c] > 0) order.push_back(c);
-  }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return part.automatic_kept[a] > part.automatic_kept[b];
-  });
-  std::string text;
-  for (const std::size_t c : order) {
-    text +=
-        (text.empty() ? "" : "+") + std::string(part_channel_name(static_cast<PartChannel>(c + 1)));
-  }
-  return text.empty() ? "off" : text;
-}
-
 }  // namespace
 
 void print_part_table(const std::vector<FilePart>& parts, std::ostream& out) {
@@ -55,7 +37,7 @@ void print_part_table(const std::vector<FilePart>& parts, std::ostream& out) {
     rows.push_back({std::to_string(p.number), std::to_string(p.track + 1), display_name(p.name),
                     std::to_string(p.channel + 1), p.program_name, std::to_string(p.notes),
                     note_name(p.low) + "-" + note_name(p.high), std::to_string(p.most_at_once),
-                    automatic_channels(p)});
+                    channels_played(p.automatic_kept)});
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {

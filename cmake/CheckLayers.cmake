@@ -38,9 +38,37 @@ set(folders base songfile player midi settings report plain arranged conversion 
 set(layer_fuzz conversion)
 set(layer_tests/arranged quality)
 
+# Within the window: each part in its sub-folder of ui/ (form, preview, parts, batch) builds on
+# the shared pieces at the top of ui/ and on itself only, never on another part nor on the
+# window that connects them (app.h, start.h). The shared pieces include no part.
+set(ui_parts form preview parts batch)
+set(ui_window app start)
+set(ui_shared builders constants platform theme widgets wait)
+
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: pass -DROOT=<source folder>")
 endif()
+
+# Sets `result` to whether the window file `file` may include the window header `header`.
+function(ui_include_allowed file header result)
+  set(${result} TRUE PARENT_SCOPE)
+  string(REGEX MATCH "^ui/([^/]+)/" file_part "${file}")
+  set(file_part "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "^ui/([^/]+)/" header_part "${header}")
+  set(header_part "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "^ui/([^/.]+)\\..*$" "\\1" header_top "${header}")
+  string(REGEX REPLACE "^ui/([^/.]+)\\..*$" "\\1" file_top "${file}")
+  if(file_part)
+    # A part: the shared pieces and itself.
+    if((header_part AND NOT header_part STREQUAL file_part) OR header_top IN_LIST ui_window)
+      set(${result} FALSE PARENT_SCOPE)
+    endif()
+  elseif(file_top IN_LIST ui_shared)
+    if(header_part OR header_top IN_LIST ui_window)
+      set(${result} FALSE PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
 
 set(violations "")
 foreach(folder IN LISTS folders)
@@ -57,6 +85,12 @@ foreach(folder IN LISTS folders)
       string(REGEX REPLACE "/.*$" "" top "${header}")
       if(top IN_LIST roots AND NOT top IN_LIST allowed_${layer})
         string(APPEND violations "\n  ${file} includes ${header}")
+      endif()
+      if(file MATCHES "^ui/" AND header MATCHES "^ui/")
+        ui_include_allowed("${file}" "${header}" ok)
+        if(NOT ok)
+          string(APPEND violations "\n  ${file} includes ${header}")
+        endif()
       endif()
     endforeach()
   endforeach()

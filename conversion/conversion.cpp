@@ -87,6 +87,21 @@ std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
   return warnings;
 }
 
+std::string channels_played(const std::array<std::int64_t, songfile::CHANNEL_COUNT>& kept) {
+  std::vector<std::size_t> order;
+  for (std::size_t c = 0; c < kept.size(); ++c) {
+    if (kept[c] > 0) order.push_back(c);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return kept[a] > kept[b]; });
+  std::string text;
+  for (const std::size_t c : order) {
+    text +=
+        (text.empty() ? "" : "+") + std::string(part_channel_name(static_cast<PartChannel>(c + 1)));
+  }
+  return text.empty() ? "off" : text;
+}
+
 std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,
                                  const ConversionSettings& cfg) {
   return file_parts(read_performance(midi_path), cfg);

@@ -74,6 +74,10 @@ struct FilePart : Part {
   PartChannel automatic = PartChannel::off;
 };
 
+// The channels a part plays on, from its notes kept on each (Pulse 1, Pulse 2, Wave, Noise),
+// most notes first, as --map names them: "wave", "wave+pulse2"; "off" when none.
+std::string channels_played(const std::array<std::int64_t, songfile::CHANNEL_COUNT>& kept);
+
 // The parts of a MIDI file: what each track plays on each MIDI channel, from the notes the
 // arranged conversion reads, with the channels the arranged conversion under `cfg` (its map
 // left out) gives each. Throws Error as convert_midi does.

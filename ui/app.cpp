@@ -2,40 +2,34 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "base/rounding.h"
-#include "settings/choices.h"
 #include "settings/fields.h"
-#include "settings/settings.h"
+#include "ui/batch/batch_runner.h"
 #include "ui/builders.h"
+#include "ui/parts/parts_dialog.h"
 #include "ui/platform.h"
+#include "ui/preview/preview_panel.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -47,58 +41,6 @@ using theme::segoe;
 namespace {
 
 using namespace ui;
-
-// The tracker plays 60 ticks a second and a beat is four rows: at one tick a row that is
-// 60 * 60 / 4 beats a minute, and a speed of n ticks a row plays n times slower.
-constexpr std::int64_t BPM_AT_ONE_TICK_PER_ROW = 900;
-
-QLineEdit* entry(const char* name, const char* accessible_name, const std::string& value) {
-  auto* e = new QLineEdit(QString::fromStdString(value));
-  e->setObjectName(QLatin1String(name));
-  e->setAccessibleName(QLatin1String(accessible_name));
-  return e;
-}
-
-// A line edit `chars` digits wide: Qt's own hint is seventeen x's wide.
-void set_width_chars(QLineEdit* e, int chars) {
-  e->ensurePolished();
-  const QFontMetrics fm(e->font());
-  const int frame = e->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
-  e->setFixedWidth(frame + chars * fm.horizontalAdvance(QLatin1Char('0')));
-}
-
-// A named integer field at its default value.
-IntSpinBox* spin_box(const char* name, const char* accessible_name, std::int64_t value,
-                     std::int64_t minimum, std::int64_t maximum, int width_chars) {
-  auto* spin = new IntSpinBox(minimum, maximum, width_chars);
-  spin->setObjectName(QLatin1String(name));
-  spin->setAccessibleName(QLatin1String(accessible_name));
-  spin->setText(QString::number(value));
-  return spin;
-}
-
-// A named choice of `options`, showing `value`, `chars` characters wide.
-QComboBox* choice_box(const char* name, const char* accessible_name, const QStringList& options,
-                      const std::string& value, int chars) {
-  auto* cb = new QComboBox;
-  cb->setObjectName(QLatin1String(name));
-  cb->setAccessibleName(QLatin1String(accessible_name));
-  cb->addItems(options);
-  cb->setCurrentText(QString::fromStdString(value));
-  cb->setMinimumContentsLength(chars);
-  cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  App::_fix_combo(cb);
-  return cb;
-}
-
-template <typename Table>
-QStringList names_of(const Table& table) {
-  QStringList names;
-  for (const auto& item : table) {
-    names << QString::fromUtf8(item.name.data(), static_cast<qsizetype>(item.name.size()));
-  }
-  return names;
-}
 
 // The files and folders a drag carries; none unless every one is a local file or folder.
 QStringList dropped_paths(const QMimeData* mime) {
@@ -113,19 +55,11 @@ QStringList dropped_paths(const QMimeData* mime) {
   return paths;
 }
 
-class LeftClickFocus : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
-    }
-    return false;
-  }
-};
+std::unique_ptr<QSettings> settings_at(const QString& file) {
+  if (file.isEmpty())
+    return std::make_unique<QSettings>(QStringLiteral("Tessivar"), QStringLiteral("tessivar"));
+  return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
 
 }  // namespace
 
@@ -206,8 +140,6 @@ void App::_style() {
 }
 
 void App::_build() {
-  const ConversionSettings defaults;
-
   auto* window_layout = new QVBoxLayout(this);
   window_layout->setContentsMargins(0, 0, 0, 0);
   window_layout->setSpacing(0);
@@ -219,19 +151,47 @@ void App::_build() {
   window_layout->addWidget(body);
   QGridLayout* main = new_grid(body, QMargins(12, 8, 12, 8));
 
+  source_ = new MidiSource(this);
+  form_ = new SettingsForm(this);
+  preview_ = new PreviewPanel(this);
+  batch_ = new BatchRunner(this);
   // Each section is built whole and then placed, in this order, which is also the tab order.
   const QMargins section(10, 5, 10, 5);
   grid(main, _build_header(), 0, 0, Sticky::ew, QMargins(0, 0, 0, 8), 2);
-  grid(main, _build_source(), 1, 0, Sticky::ew, section, 2);
-  grid(main, _build_song_info(defaults), 2, 0, Sticky::ew, section, 2);
-  grid(main, _build_conversion(), 3, 0, Sticky::ew, section, 2);
-  grid(main, _build_timing(defaults), 4, 0, Sticky::nsew, section);
-  grid(main, _build_channels(defaults), 4, 1, Sticky::nsew, section);
-  grid(main, _build_preview(), 5, 0, Sticky::ew, section, 2);
+  grid(main, source_->frame(), 1, 0, Sticky::ew, section, 2);
+  grid(main, form_->song_info(), 2, 0, Sticky::ew, section, 2);
+  grid(main, form_->conversion(), 3, 0, Sticky::ew, section, 2);
+  grid(main, form_->timing(), 4, 0, Sticky::nsew, section);
+  grid(main, form_->channels(), 4, 1, Sticky::nsew, section);
+  grid(main, preview_->frame(), 5, 0, Sticky::ew, section, 2);
   grid(main, _build_run_bar(), 6, 0, Sticky::ew, QMargins(0, 10, 0, 2), 2);
   grid(main, separator(), 7, 0, Sticky::ew, QMargins(0, 8, 0, 2), 2);
   grid(main, _build_footer(), 8, 0, Sticky::ew, {}, 2);
-  _watch_fields();
+  _connect_parts();
+}
+
+void App::_connect_parts() {
+  connect(source_, &MidiSource::files_changed, this, &App::_files_changed);
+  connect(source_, &MidiSource::browse_clicked, this, &App::_browse);
+  connect(form_, &SettingsForm::changed, this, &App::_schedule_preview);
+  connect(form_, &SettingsForm::parts_clicked, this, &App::_parts);
+  connect(form_, &SettingsForm::arrange_toggled, this, [this](bool on) {
+    if (parts_dialog_ != nullptr) parts_dialog_->setEnabled(on);
+  });
+  connect(preview_, &PreviewPanel::shown_preview, this, &App::_preview_shown);
+  connect(preview_, &PreviewPanel::cleared, this, [this] {
+    form_->show_file_tempo(std::nullopt);
+    form_->show_bar_count(0);
+  });
+  connect(batch_, &BatchRunner::done, this,
+          [this](int converted, int failed, const QString& folder, const QString& summary) {
+            _set_status(
+                QStringLiteral("Converted %1 of %2 files").arg(converted).arg(converted + failed) +
+                    (failed > 0 ? QStringLiteral(" — see the summary.") : QString()),
+                converted > 0 ? folder : QString());
+            busy_ = false;
+            emit several_done(summary);
+          });
 }
 
 QWidget* App::_build_header() {
@@ -268,136 +228,6 @@ QWidget* App::_build_header() {
   return header;
 }
 
-QWidget* App::_build_source() {
-  auto* source = new LabelFrame(QStringLiteral(" MIDI Source "), QColor(BG2));
-  QGridLayout* src = new_grid(source, QMargins(8, 8, 8, 8));
-  src->setColumnStretch(0, 1);
-  midi_path = entry("midi_path", "MIDI file", "");
-  midi_path->setFont(segoe(9));
-  // A file dropped on the path goes to the window, which also sets the name.
-  midi_path->setAcceptDrops(false);
-  grid(src, midi_path, 0, 0, Sticky::ew, QMargins(0, 0, 6, 0));
-  QPushButton* browse = button(QStringLiteral("&Browse…"));
-  browse->setObjectName(QStringLiteral("browse"));
-  connect(browse, &QPushButton::clicked, this, &App::_browse);
-  grid(src, browse, 0, 1, Sticky::none);
-  return source;
-}
-
-QWidget* App::_build_song_info(const ConversionSettings& defaults) {
-  auto* info = new LabelFrame(QStringLiteral(" Song Info "), QColor(BG2));
-  QGridLayout* inf = new_grid(info, QMargins(8, 8, 8, 8));
-  v_name = entry("v_name", "Name", defaults.song_name);
-  v_artist = entry("v_artist", "Artist", defaults.artist);
-  v_comment = entry("v_comment", "Comment", defaults.comment);
-  const std::pair<const char*, QLineEdit*> texts[] = {
-      {"&Name", v_name}, {"&Artist", v_artist}, {"Co&mment", v_comment}};
-  int col = 0;
-  for (const auto& [caption, field] : texts) {
-    auto* label = new QLabel(QLatin1String(caption) + QLatin1Char(':'));
-    label->setBuddy(field);
-    grid(inf, label, 0, col, Sticky::e, QMargins(8, 0, 2, 0));
-    set_width_chars(field, 22);
-    grid(inf, field, 0, col + 1, Sticky::none, QMargins(0, 0, 4, 0));
-    col += 2;
-  }
-  return info;
-}
-
-QWidget* App::_build_timing(const ConversionSettings& defaults) {
-  auto* timing = new LabelFrame(QStringLiteral(" Timing && Voice Split "), QColor(BG2));
-  QGridLayout* tim = new_grid(timing, QMargins(10, 10, 10, 10));
-  auto* tpr_label = new QLabel(QStringLiteral("&Ticks / Row:"));
-  grid(tim, tpr_label, 0, 0, Sticky::e, QMargins(0, 3, 0, 3));
-  v_tpr = spin_box("v_tpr", "Ticks / Row", defaults.ticks_per_row, 1, 255, 5);
-  tpr_label->setBuddy(v_tpr);
-  connect(v_tpr, &IntSpinBox::stepped, this, &App::_update_bpm);
-  connect(v_tpr, &IntSpinBox::keyReleased, this, &App::_update_bpm);
-  grid(tim, v_tpr, 0, 1, Sticky::w, QMargins(4, 0, 0, 0));
-  lbl_bpm = tinted_label(QStringLiteral("≈ 75 BPM"), FG2);
-  paint(lbl_bpm, FG2, BG2);  // its width shows: the frame's colour, not the labels' own
-  lbl_bpm->setObjectName(QStringLiteral("lbl_bpm"));
-  lbl_bpm->setAccessibleDescription(QStringLiteral("BPM estimate"));
-  // Wide enough for the MIDI file's tempo that Arrange shows, so the window keeps its size.
-  lbl_bpm->setMinimumWidth(QFontMetrics(lbl_bpm->font())
-                               .horizontalAdvance(QStringLiteral("♩ = 888 from the MIDI file")));
-  grid(tim, lbl_bpm, 0, 2, Sticky::w, QMargins(8, 0, 8, 0));
-  grid(tim, separator(), 1, 0, Sticky::ew, QMargins(0, 8, 0, 8), 3);
-  grid(tim, tinted_label(QStringLiteral("MIDI pitch thresholds:"), FG2), 2, 0, Sticky::w,
-       QMargins(0, 0, 0, 4), 3);
-
-  const auto threshold_row = [&](int row, const char* colour, const char* caption,
-                                 IntSpinBox* spin) {
-    grid(tim, swatch(colour, 5), row, 0, Sticky::e, QMargins(0, 0, 2, 0));
-    grid(tim, new QLabel(QString::fromUtf8(caption)), row, 1, Sticky::w);
-    grid(tim, spin, row, 2, Sticky::w, QMargins(4, 2, 4, 2));
-  };
-  v_p1thr = spin_box("v_p1thr", "Pulse 1 threshold", defaults.p1_threshold, 0, 127, 5);
-  threshold_row(3, C_GRN, "Pulse 1  ≥", v_p1thr);
-  v_p2thr = spin_box("v_p2thr", "Pulse 2 threshold", defaults.p2_threshold, 0, 127, 5);
-  threshold_row(4, C_YLW, "Pulse 2  ≥", v_p2thr);
-  grid(tim, tinted_label(QStringLiteral("(below P2 → Wave)"), FG2), 5, 1, Sticky::w, {}, 2);
-  return timing;
-}
-
-QWidget* App::_build_channels(const ConversionSettings& defaults) {
-  auto* channels = new LabelFrame(QStringLiteral(" Channel Settings "), QColor(BG2));
-  QGridLayout* ch = new_grid(channels, QMargins(10, 10, 10, 10));
-  const char* headings[] = {"", OCTAVE_HEADING, "Duty / Waveform", "Vol", "Level"};
-  for (int c = 0; c < 5; ++c) {
-    QLabel* heading = tinted_label(QLatin1String(headings[c]), FG2);
-    heading->setFont(segoe(8, true));
-    grid(ch, heading, 0, c, Sticky::none, QMargins(6, 0, 6, 4));
-    if (c == 1) lbl_octave = heading;
-  }
-  // Wide enough for either meaning's heading (see _arrange_toggled): the window keeps its size.
-  lbl_octave->setText(QString::fromUtf8(ARRANGED_OCTAVE_HEADING));
-  const int arranged_width = lbl_octave->sizeHint().width();
-  lbl_octave->setText(QString::fromUtf8(OCTAVE_HEADING));
-  lbl_octave->setMinimumWidth(std::max(arranged_width, lbl_octave->sizeHint().width()));
-  lbl_octave->setAlignment(Qt::AlignCenter);
-  other_octaves_ = {QString::number(defaults.arranged_p1_octave),
-                    QString::number(defaults.arranged_p2_octave),
-                    QString::number(defaults.arranged_wave_octave)};
-
-  // One row per channel: octave, duty or waveform, then volume and level where it has them.
-  const auto channel_row = [ch](int row, const QString& name, const char* colour,
-                                IntSpinBox* octave, QComboBox* shape, IntSpinBox* volume,
-                                QComboBox* level) {
-    // The swatch and the name share the cell; the name, laid later, lies over the swatch.
-    grid(ch, swatch(colour, 5), row, 0, Sticky::e, QMargins(0, 0, 3, 0));
-    auto* label = new QLabel(name);
-    label->setFont(segoe(9, true));
-    grid(ch, label, row, 0, Sticky::e, QMargins(12, 4, 4, 4));
-    grid(ch, octave, row, 1, Sticky::none, QMargins(4, 0, 4, 0));
-    grid(ch, shape, row, 2, Sticky::none, QMargins(6, 0, 6, 0));
-    if (volume != nullptr) {
-      grid(ch, volume, row, 3, Sticky::none, QMargins(4, 0, 4, 0));
-    } else {
-      grid(ch, tinted_label(QStringLiteral("—"), FG2), row, 3, Sticky::none);
-    }
-    if (level != nullptr) {
-      grid(ch, level, row, 4, Sticky::none, QMargins(6, 0, 6, 0));
-    } else {
-      grid(ch, new QLabel, row, 4, Sticky::none);
-    }
-  };
-  const QStringList duties = names_of(DUTIES);
-  v_p1oct = spin_box("v_p1oct", "Pulse 1 octave", defaults.p1_octave, -3, 3, 4);
-  v_p1duty = choice_box("v_p1duty", "Pulse 1 duty", duties, defaults.p1_duty, 11);
-  v_p1vol = spin_box("v_p1vol", "Pulse 1 volume", defaults.p1_volume, 0, 15, 4);
-  channel_row(1, QStringLiteral("Pulse 1"), C_GRN, v_p1oct, v_p1duty, v_p1vol, nullptr);
-  v_p2oct = spin_box("v_p2oct", "Pulse 2 octave", defaults.p2_octave, -3, 3, 4);
-  v_p2duty = choice_box("v_p2duty", "Pulse 2 duty", duties, defaults.p2_duty, 11);
-  v_p2vol = spin_box("v_p2vol", "Pulse 2 volume", defaults.p2_volume, 0, 15, 4);
-  channel_row(2, QStringLiteral("Pulse 2"), C_YLW, v_p2oct, v_p2duty, v_p2vol, nullptr);
-  v_woct = spin_box("v_woct", "Wave octave", defaults.wave_octave, -3, 3, 4);
-  v_wform = choice_box("v_wform", "Wave waveform", names_of(WAVEFORMS), defaults.waveform, 11);
-  v_wlevel = choice_box("v_wlevel", "Wave level", names_of(LEVELS), defaults.wave_level, 7);
-  channel_row(3, QStringLiteral("Wave"), C_ORG, v_woct, v_wform, nullptr, v_wlevel);
-  return channels;
-}
-
 QWidget* App::_build_run_bar() {
   auto* run_bar = new QFrame;
   run_bar->setProperty(theme::KIND, theme::KIND_FRAME);
@@ -432,13 +262,7 @@ QWidget* App::_build_run_bar() {
   v_status->setFont(segoe(9));
   run_row->addWidget(v_status, 1, Qt::AlignVCenter);
   run_row->addSpacing(14);
-  listen_button = button(QStringLiteral("&Listen"));
-  listen_button->setObjectName(QStringLiteral("listen"));
-  listen_button->setAccessibleName(QStringLiteral("Listen"));
-  listen_button->setCheckable(true);
-  listen_button->setToolTip(QStringLiteral("Play the previewed song as the Game Boy would"));
-  connect(listen_button, &QPushButton::clicked, this, &App::_listen);
-  run_row->addWidget(listen_button, 0, Qt::AlignVCenter);
+  run_row->addWidget(preview_->listen_button(), 0, Qt::AlignVCenter);
   return run_bar;
 }
 
@@ -462,36 +286,15 @@ QWidget* App::_build_footer() {
 }
 
 void App::_fix_combo(QComboBox* cb) {
-  cb->installEventFilter(new LeftClickFocus(cb));
-}
-
-void App::_update_bpm() {
-  const std::optional<std::int64_t> ticks = parse_int(v_tpr->text().toStdString());
-  if (!ticks) return;  // half-typed text: keep the last estimate
-  if (*ticks > 0) {
-    lbl_bpm->setText(
-        QStringLiteral("≈ %1 BPM").arg(divide_half_even(BPM_AT_ONE_TICK_PER_ROW, *ticks)));
-  } else {
-    lbl_bpm->setText(QString());
-  }
+  ui::fix_combo(cb);
 }
 
 void App::_browse() {
   const QStringList paths =
       file_chooser_(this, QStringLiteral("Select MIDI file"), _last_folder(),
                     QStringLiteral("MIDI files (*.mid *.midi);;All files (*.*)"));
-  if (!paths.isEmpty()) _set_midi_files(paths);
+  if (!paths.isEmpty()) source_->set_files(paths);
 }
-
-namespace {
-
-std::unique_ptr<QSettings> settings_at(const QString& file) {
-  if (file.isEmpty())
-    return std::make_unique<QSettings>(QStringLiteral("Tessivar"), QStringLiteral("tessivar"));
-  return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
-
-}  // namespace
 
 QString App::_remembered(const char* key) const {
   return settings_at(paths_.settings_file)->value(QLatin1String(key)).toString();
@@ -506,46 +309,44 @@ QString App::_last_folder() const {
 }
 
 void App::open_midi_file(const QString& path) {
-  _set_midi_file(QFileInfo(path).absoluteFilePath());
+  source_->set_files({QFileInfo(path).absoluteFilePath()});
 }
 
 bool App::open_midi_files(const QStringList& paths) {
-  QStringList files;
-  for (const QString& path : paths) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-      // A folder stands for the MIDI files in it, by name.
-      QDir folder(info.absoluteFilePath());
-      for (const QFileInfo& file :
-           folder.entryInfoList({QStringLiteral("*.mid"), QStringLiteral("*.midi")},
-                                QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
-        files << file.absoluteFilePath();
-      }
-    } else {
-      files << info.absoluteFilePath();
-    }
-  }
-  if (files.isEmpty()) return false;
-  _set_midi_files(files);
+  const DroppedFiles dropped = midi_files_in(paths);
+  if (dropped.files.isEmpty()) return false;
+  source_->set_files(dropped.files, dropped.unreadable);
   return true;
 }
 
-void App::_set_midi_file(const QString& path) {
-  const QString native = QDir::toNativeSeparators(path);
-  midi_path->setText(native);
-  v_name->setText(QString::fromStdString(base_name(native.toStdString())));
-  _remember(LAST_FOLDER, QFileInfo(path).absolutePath());
+void App::_files_changed() {
+  const QStringList& files = source_->files();
+  // The status of the last song belongs to the last file.
+  if (!files.isEmpty() && files != status_files_) {
+    status_files_ = files;
+    _set_status(QStringLiteral("Ready."));
+  }
+  form_->set_several_files(files.size() > 1);
+  if (files.size() == 1 && !source_->typing()) {
+    form_->set_song_name(QString::fromStdString(base_name(files.front().toStdString())));
+  }
+  if (!files.isEmpty() && !source_->typing()) {
+    _remember(LAST_FOLDER, QFileInfo(files.front()).absolutePath());
+  }
+  _refresh_parts();
+  _schedule_preview();
 }
 
-void App::_set_midi_files(const QStringList& paths) {
-  if (paths.size() == 1) {
-    _set_midi_file(paths.front());
-    return;
-  }
-  QStringList native;
-  for (const QString& path : paths) native << QDir::toNativeSeparators(path);
-  midi_path->setText(join_midi_paths(native));
-  _remember(LAST_FOLDER, QFileInfo(paths.front()).absolutePath());
+void App::_set_status(const QString& text, const QString& folder) {
+  song_folder_ = folder;
+  v_status->setCursor(folder.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  v_status->set_hint(folder.isEmpty() ? QString()
+                                      : QStringLiteral("Open the folder that holds the song"));
+  v_status->setText(text);
+}
+
+void App::_open_song_folder() {
+  if (!song_folder_.isEmpty()) url_opener_(QUrl::fromLocalFile(song_folder_));
 }
 
 void App::_open_blog() {

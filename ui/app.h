@@ -4,54 +4,29 @@
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "settings/settings.h"
 #include "ui/constants.h"
+#include "ui/form/midi_source.h"
+#include "ui/form/settings_form.h"
 
-class QCheckBox;
 class QComboBox;
 class QFileDialog;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTimer;
 
 namespace tessivar {
 
-class ArrangeSwitch;
-class ClickLabel;
+class BatchRunner;
 class ElidedLabel;
-class ExpandedPreview;
-class IntSpinBox;
-class Listener;
 class PartsDialog;
-class PianoRoll;
-class Previewer;
-class ReportDialog;
-struct ConversionSettings;
-struct PreviewData;
+class PreviewPanel;
 
 // Keys of what the window keeps between runs: the folder of the last MIDI file chosen, where
 // Browse starts, and the folder of the last song saved with Save As, where it starts next.
 inline constexpr char LAST_FOLDER[] = "last_folder";
 inline constexpr char SAVE_FOLDER[] = "save_folder";
-
-// The items of the Tempo and Engine choices, in the order shown.
-enum TempoItem { TEMPO_EXACT, TEMPO_STEADY, TEMPO_TIMER };
-enum EngineItem { ENGINE_HUGEDRIVER, ENGINE_GBSTUDIO };
-
-// The heading over the octave fields: plain, a note-code shift; arranged, a shift from the
-// written pitch.
-inline constexpr char OCTAVE_HEADING[] = "Octave";
-inline constexpr char ARRANGED_OCTAVE_HEADING[] = "\u00b1 Written";
-
-// The MIDI file field holds one path, or several each in double quotes.
-QStringList split_midi_paths(const QString& text);
-QString join_midi_paths(const QStringList& paths);
 
 // Where the window reads its icon, writes its songs and keeps what it remembers between runs.
 // The defaults are the program constants and the system's settings store; tests point them at
@@ -63,8 +38,9 @@ struct AppPaths {
   QString settings_file = QString();  // an INI file; empty for the system's own place
 };
 
-// The program's one window: every conversion setting as a field at its default, the Convert
-// command, the About dialog and the footer link.
+// The program's one window. Its parts each do one job: the MIDI source (the files chosen), the
+// settings form, the preview panel, the Parts dialog and the batch runner; the window holds the
+// commands (Convert, Save As, Copy command, Parts, About) and connects the parts.
 class App : public QWidget {
   Q_OBJECT
 
@@ -104,7 +80,6 @@ class App : public QWidget {
   // Makes a left click give `cb` the keyboard focus, whatever its focus policy.
   static void _fix_combo(QComboBox* cb);
 
-  void _update_bpm();
   void _browse();
   void _run();
   // Convert to a file chosen in a dialog.
@@ -135,49 +110,30 @@ class App : public QWidget {
  private:
   void _style();
   void _build();
-  // One builder per section of the window; each returns the section, for _build to place.
   QWidget* _build_header();
-  QWidget* _build_source();
-  QWidget* _build_song_info(const ConversionSettings& defaults);
-  // The Plain / Arranged switch and the options of the arranged conversion beside it.
-  QWidget* _build_conversion();
-  QWidget* _build_timing(const ConversionSettings& defaults);
-  QWidget* _build_channels(const ConversionSettings& defaults);
-  QWidget* _build_preview();
   QWidget* _build_run_bar();
   QWidget* _build_footer();
-  // Connects every field that changes the song to the preview.
-  void _watch_fields();
-  // The fields as conversion settings, without the threshold rule. Throws Error for a number
-  // field that does not read as a whole number.
+  void _connect_parts();
+  // The form's settings with the Parts dialog's map. Throws Error as SettingsForm::settings.
   ConversionSettings _read_settings() const;
   // The settings after the checks of Convert, each failure shown in its dialog; none then.
   std::optional<ConversionSettings> _checked_settings();
   // The folder Convert writes to, made when needed; empty, after a dialog, when none can be.
   QString _song_dir();
   void _run_several(const QStringList& files);
+  // The path Save As writes, asked of the user; empty when there is none to write.
+  QString _ask_save_path(const QString& midi);
   // Converts one file to `uge_path` and says so in the status line as `shown_as`.
   void _write_song(const QString& path, const QString& uge_path, const ConversionSettings& cfg,
                    const QString& shown_as);
-  void _arrange_toggled(bool on);
+  // The warnings after Convert; one that the song does not fit a bank offers Fit one bank.
+  void _warn_after_convert(const QStringList& warnings, bool past_one_bank);
+  // Another file chosen: the last song's status goes, the name follows, the preview too.
+  void _files_changed();
   // The Parts dialog lists the parts of the file previewed; another file puts each on Auto.
   void _refresh_parts();
-  // The estimate of Ticks / Row, or with Arrange the MIDI file's own tempo.
-  void _show_bpm();
   void _schedule_preview();
-  void _show_preview(const PreviewData& data);
-  void _fill_expanded();
-  // The song's size and the warnings of the song previewed, beside the report line.
-  void _show_size();
-  // The warnings of the song previewed, as the command line prints them.
-  QStringList _warnings() const;
-  // Opens the whole report in a window of its own.
-  void _show_report();
-  void _fill_report();
-  // Listen reads "Stop" while the song plays.
-  void _show_listening(bool on);
-  void _set_midi_file(const QString& path);
-  void _set_midi_files(const QStringList& paths);
+  void _preview_shown();
   // Enter or Return: a focused button is pressed, anywhere else the song is converted.
   void _enter();
   // The folder Browse starts in: that of the last chosen file, kept between runs.
@@ -189,60 +145,23 @@ class App : public QWidget {
   void _set_icon(QWidget* window) const;
   void _error_box(const QString& title, const QString& text);
   void _open_song_folder();
+  void _set_status(const QString& text, const QString& folder = {});
 
   AppPaths paths_;
   FilesChooser file_chooser_;
   SaveChooser save_chooser_;
   UrlOpener url_opener_;
-  QString song_folder_;  // the folder of the last song saved, opened by a click on the status
+  QString song_folder_;       // the folder of the last song saved, opened by a click on the status
+  QStringList status_files_;  // the files the status speaks of
+  bool busy_ = false;         // a conversion runs: the commands wait for it
 
-  QLineEdit* midi_path = nullptr;
-  QLineEdit* v_name = nullptr;
-  QLineEdit* v_artist = nullptr;
-  QLineEdit* v_comment = nullptr;
-  IntSpinBox* v_tpr = nullptr;
-  IntSpinBox* v_p1thr = nullptr;
-  IntSpinBox* v_p2thr = nullptr;
-  IntSpinBox* v_p1oct = nullptr;
-  QComboBox* v_p1duty = nullptr;
-  IntSpinBox* v_p1vol = nullptr;
-  IntSpinBox* v_p2oct = nullptr;
-  QComboBox* v_p2duty = nullptr;
-  IntSpinBox* v_p2vol = nullptr;
-  IntSpinBox* v_woct = nullptr;
-  QComboBox* v_wform = nullptr;
-  QComboBox* v_wlevel = nullptr;
-  QLabel* lbl_bpm = nullptr;
-  ElidedLabel* v_status = nullptr;
-  ArrangeSwitch* v_arrange = nullptr;
-  // The arranged conversion's own options, enabled while Arrange is on. A new option is a new
-  // cell of arranged_grid_: two rows, filled column by column from the left.
-  QWidget* arranged_options = nullptr;
-  QGridLayout* arranged_grid_ = nullptr;
-  QComboBox* v_tempo = nullptr;   // Exact, Steady, Timer
-  QComboBox* v_engine = nullptr;  // hUGEDriver, GB Studio
-  QCheckBox* v_arpeggio = nullptr;
-  QCheckBox* v_normalise = nullptr;
-  QPushButton* v_parts = nullptr;
+  MidiSource* source_ = nullptr;
+  SettingsForm* form_ = nullptr;
+  PreviewPanel* preview_ = nullptr;
+  BatchRunner* batch_ = nullptr;
   PartsDialog* parts_dialog_ = nullptr;  // made at the first Parts
   QString parts_file_;                   // the file it lists
-  QCheckBox* v_fit = nullptr;
-  QCheckBox* v_once = nullptr;
-  // The octave fields hold the plain conversion's note-code shifts, or with Arrange the shift
-  // from the written pitch; each meaning keeps its values while the other is shown.
-  QLabel* lbl_octave = nullptr;
-  std::array<QString, 3> other_octaves_;
-  PianoRoll* preview_roll = nullptr;
-  ElidedLabel* lbl_report = nullptr;
-  ClickLabel* lbl_size = nullptr;
-  QPushButton* listen_button = nullptr;
-
-  Previewer* previewer_ = nullptr;
-  std::shared_ptr<const PreviewData> preview_;  // the one shown, for Listen and the BPM label
-  Listener* listener_ = nullptr;                // made at the first Listen
-  ExpandedPreview* expanded_ = nullptr;         // made at the first Expand
-  ReportDialog* report_dialog_ = nullptr;       // made at the first Details
-  QTimer* playhead_ = nullptr;
+  ElidedLabel* v_status = nullptr;
 };
 
 }  // namespace tessivar

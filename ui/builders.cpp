@@ -1,11 +1,14 @@
 #include "ui/builders.h"
 
 #include <QColor>
+#include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +19,20 @@
 namespace tessivar::ui {
 
 namespace {
+
+class LeftClickFocus : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
+    }
+    return false;
+  }
+};
 
 Qt::Alignment alignment(Sticky sticky) {
   switch (sticky) {
@@ -138,6 +155,10 @@ QPushButton* button(const QString& text, const char* kind) {
   const int digits = 11 * QFontMetrics(b->font()).horizontalAdvance(QLatin1Char('0'));
   b->setMinimumWidth(std::max(digits, b->sizeHint().width()));
   return b;
+}
+
+void fix_combo(QComboBox* cb) {
+  cb->installEventFilter(new LeftClickFocus(cb));
 }
 
 }  // namespace tessivar::ui

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QString>
 
+class QComboBox;
 class QFrame;
 class QGridLayout;
 class QHBoxLayout;
@@ -48,5 +49,7 @@ QLabel* swatch(const char* colour, qreal points);
 QFrame* separator(Qt::Orientation orientation = Qt::Horizontal);
 // A themed push button; `kind` picks the accent or run variant.
 QPushButton* button(const QString& text, const char* kind = nullptr);
+// Makes a left click give `cb` the keyboard focus, whatever its focus policy.
+void fix_combo(QComboBox* cb);
 
 }  // namespace tessivar::ui

@@ -1,17 +1,70 @@
-// The Parts dialog of the main window: which file it lists, and when.
+// What the window previews, and the Parts dialog of the file previewed.
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QWindow>
 #include <exception>
+#include <vector>
 
+#include "base/error.h"
 #include "conversion/conversion.h"
 #include "ui/app.h"
-#include "ui/arrange_switch.h"
 #include "ui/builders.h"
-#include "ui/parts_dialog.h"
+#include "ui/parts/parts_dialog.h"
 #include "ui/platform.h"
+#include "ui/preview/preview_model.h"
+#include "ui/preview/preview_panel.h"
+#include "ui/wait.h"
 
 namespace tessivar {
+
+ConversionSettings App::_read_settings() const {
+  ConversionSettings cfg = form_->settings();
+  if (cfg.arrange && parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();
+  return cfg;
+}
+
+void App::_schedule_preview() {
+  // With several files, the first is previewed.
+  const QString path = source_->files().value(0);
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    preview_->clear(path.isEmpty() ? QString() : QStringLiteral("No such file."));
+    return;
+  }
+  ConversionSettings cfg;
+  try {
+    cfg = _read_settings();
+    if (!cfg.arrange) check_thresholds(cfg.p1_threshold, cfg.p2_threshold);
+    // The preview shows what Listen plays: what Solo and Mute leave.
+    if (cfg.arrange && parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->heard_map();
+  } catch (const Error& e) {
+    preview_->show_error(QString::fromUtf8(e.what()));
+    return;
+  }
+  preview_->request(platform::to_path(path), QFileInfo(path).fileName(), cfg);
+}
+
+void App::_preview_shown() {
+  const auto shown = preview_->shown();
+  form_->show_file_tempo(shown && shown->ok ? std::optional<double>(shown->midi_bpm)
+                                            : std::nullopt);
+  form_->show_bar_count(shown && shown->ok ? shown->file_bars : 0);
+  // The Auto plays column follows the arrangement shown, choices and all.
+  if (parts_dialog_ != nullptr && shown && shown->ok && !shown->parts.empty() &&
+      source_->files().value(0) == parts_file_) {
+    parts_dialog_->show_played(shown->parts);
+  }
+  emit preview_shown();
+}
+
+void App::_listen() {
+  preview_->listen();
+}
+
+void App::_listen_from(double seconds) {
+  preview_->listen_from(seconds);
+}
+
+void App::_expand_preview() {
+  preview_->expand();
+}
 
 void App::_parts() {
   if (parts_dialog_ == nullptr) {
@@ -19,7 +72,7 @@ void App::_parts() {
     _set_icon(parts_dialog_);
     connect(parts_dialog_, &PartsDialog::changed, this, &App::_schedule_preview);
     connect(parts_dialog_, &PartsDialog::copy_command, this, &App::_copy_command);
-    parts_dialog_->setEnabled(v_arrange->isChecked());
+    parts_dialog_->setEnabled(form_->arranged());
   }
   ui::bring_forward(parts_dialog_);
   _refresh_parts();
@@ -28,11 +81,11 @@ void App::_parts() {
 void App::_refresh_parts() {
   if (parts_dialog_ == nullptr) return;
   // With several files, the first: the one previewed.
-  const QString file = split_midi_paths(midi_path->text()).value(0);
+  const QString file = source_->files().value(0);
   if (file == parts_file_ && !parts_file_.isEmpty()) return;
   if (!parts_dialog_->isVisible()) {
     // Closed, it lists the file when next opened; no choice made for another file's parts
-    // stays meanwhile. Reading the parts costs a tenth of a second on large files.
+    // stays meanwhile.
     parts_file_.clear();
     parts_dialog_->set_parts(QString(), {});
     return;
@@ -43,9 +96,13 @@ void App::_refresh_parts() {
   if (!file.isEmpty() && QFileInfo(file).isFile()) {
     try {
       // Where Auto plays each part, under the arranged options chosen now.
-      ConversionSettings cfg = _read_settings();
+      ConversionSettings cfg = form_->settings();
       cfg.arrange = true;
-      parts = file_parts(platform::to_path(file), cfg);
+      parts_dialog_->show_reading(QFileInfo(file).fileName());
+      // Reading a large file's parts takes long enough to hold up the window.
+      parts =
+          ui::run_waiting([path = platform::to_path(file), cfg] { return file_parts(path, cfg); });
+      if (parts_file_ != file) return;  // another file was chosen meanwhile, and is listed
       if (parts.empty()) why = QStringLiteral("%1 plays no notes.").arg(QFileInfo(file).fileName());
     } catch (const std::exception& e) {
       why = QString::fromUtf8(e.what());

@@ -143,8 +143,8 @@ QMessageBox { background: @BG; }
   for (const auto& [name, value] : values) css.replace(QLatin1String(name), value);
 
   // Colours given widget by widget; more specific than the kind rules above.
-  for (const char* colour :
-       {BG, BG2, ENTR, FG, FG2, ACC, SEP, C_GRN, C_YLW, C_ORG, C_BLU, BTN, RUN_BG, RUN_FG, WARN}) {
+  for (const char* colour : {BG, BG2, ENTR, FG, FG2, ACC, SEP, C_GRN, C_YLW, C_ORG, C_BLU, BTN,
+                             RUN_BG, RUN_FG, WARN, ERR}) {
     css += QStringLiteral("*[fg=\"%1\"] { color: %1; }\n*[bg=\"%1\"] { background: %1; }\n")
                .arg(QLatin1String(colour));
   }

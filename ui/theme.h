@@ -22,6 +22,7 @@ inline constexpr char BTN[] = "#1e1e42";
 inline constexpr char RUN_BG[] = "#1a3a1a";
 inline constexpr char RUN_FG[] = "#80ee80";
 inline constexpr char WARN[] = "#ffb74d";  // what a game will not play as the song is
+inline constexpr char ERR[] = "#ff6e6e";   // why there is no song
 // Hover colours of the three button kinds.
 inline constexpr char BTN_HOVER[] = "#2a2a5a";
 inline constexpr char ACC_HOVER[] = "#7aa0ff";

@@ -119,9 +119,12 @@ QSize ElidedLabel::minimumSizeHint() const {
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect area = contentsRect();
-  const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width());
   p.setPen(palette().color(foregroundRole()));
-  p.drawText(area, static_cast<int>(alignment()), shown);
+  p.drawText(area, static_cast<int>(alignment()), fitted(area.width()));
+}
+
+QString ElidedLabel::fitted(int width) const {
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, width);
 }
 
 }  // namespace tessivar

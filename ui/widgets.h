@@ -70,12 +70,16 @@ class ElidedLabel : public ClickLabel {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // The text as drawn in the width the label has now.
+  QString shown() const { return fitted(contentsRect().width()); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
+  // The text as drawn in `width` pixels: elided in the middle when it is too long.
+  virtual QString fitted(int width) const;
   void update_tooltip();
 
+ private:
   QString hint_;
 };
 

@@ -7,9 +7,9 @@
 #include <QWheelEvent>
 
 #include "gui_support.h"
-#include "ui/expanded_preview.h"
-#include "ui/listener.h"
-#include "ui/piano_roll.h"
+#include "ui/preview/expanded_preview.h"
+#include "ui/preview/listener.h"
+#include "ui/preview/piano_roll.h"
 
 namespace tessivar {
 namespace {

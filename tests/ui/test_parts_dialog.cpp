@@ -17,9 +17,9 @@
 
 #include "gui_support.h"
 #include "support/midi_builder.h"
-#include "ui/parts_dialog.h"
-#include "ui/piano_roll.h"
+#include "ui/parts/parts_dialog.h"
 #include "ui/platform.h"
+#include "ui/preview/piano_roll.h"
 
 namespace tessivar {
 namespace {

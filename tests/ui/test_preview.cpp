@@ -16,12 +16,12 @@
 #include "conversion/conversion.h"
 #include "gui_support.h"
 #include "support/midi_builder.h"
-#include "ui/arrange_switch.h"
-#include "ui/listener.h"
-#include "ui/piano_roll.h"
+#include "ui/form/arrange_switch.h"
 #include "ui/platform.h"
-#include "ui/preview_model.h"
-#include "ui/report_dialog.h"
+#include "ui/preview/listener.h"
+#include "ui/preview/piano_roll.h"
+#include "ui/preview/preview_model.h"
+#include "ui/preview/report_dialog.h"
 #include "ui/theme.h"
 
 namespace tessivar {

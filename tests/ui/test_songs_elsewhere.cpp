@@ -12,7 +12,7 @@
 
 #include "gui_support.h"
 #include "support/midi_builder.h"
-#include "ui/batch_dialog.h"
+#include "ui/batch/batch_dialog.h"
 #include "ui/platform.h"
 
 namespace tessivar {

@@ -1,4 +1,4 @@
-#include "ui/expanded_preview.h"
+#include "ui/preview/expanded_preview.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -14,7 +16,7 @@
 #include "midi/parts.h"
 #include "songfile/module.h"
 #include "ui/builders.h"
-#include "ui/piano_roll.h"
+#include "ui/preview/piano_roll.h"
 #include "ui/theme.h"
 
 namespace tessivar {
@@ -26,6 +28,8 @@ namespace {
 constexpr double ZOOM_STEP = 1.5;
 constexpr double START_PIXELS_PER_SECOND = 96.0;
 constexpr double START_ROW_PIXELS = 12.0;
+// The tallest rows the expanded preview opens with: a narrow range is not blown up.
+constexpr double OPEN_MAX_ROW_PIXELS = 16.0;
 
 bool black_key(int pitch) {
   switch (((pitch % 12) + 12) % 12) {
@@ -67,21 +71,29 @@ void TimeRuler::paintEvent(QPaintEvent*) {
   const int spacing = fm.horizontalAdvance(QStringLiteral("8888")) + 6;
   labelled_.clear();
   double last_label = -1e9;
+  double last_line = -1e9;
   const double from = roll_->visible_from();
   const double to = roll_->visible_to();
   for (const BarLine& line : bars_) {
     if (line.seconds < from - 1 || line.seconds > to + 1) continue;
     const double x = roll_->x_at(line.seconds);
     if (line.beat) {
-      p.fillRect(QRectF(x, height() - 4, 1, 4), QColor(FG2));
+      // Beats only where they stand apart.
+      if (x - last_line >= 4) p.fillRect(QRectF(x, height() - 4, 1, 4), QColor(FG2));
+      last_line = x;
       continue;
     }
-    p.fillRect(QRectF(x, 0, 1, height()), QColor(SEP).lighter(160));
+    last_line = x;
+    // A bar numbered has its line across the ruler, beside its number; the bars between
+    // numbers a tick under them, so that no line crosses a number.
     if (x - last_label >= spacing) {
+      p.fillRect(QRectF(x, 0, 1, height()), QColor(SEP).lighter(160));
       p.setPen(QColor(FG));
       p.drawText(QPointF(x + 3, fm.ascent() + 2), QString::number(line.bar));
       labelled_.push_back(line.bar);
       last_label = x;
+    } else {
+      p.fillRect(QRectF(x, height() - 6, 1, 6), QColor(SEP).lighter(160));
     }
   }
   p.fillRect(0, height() - 1, width(), 1, QColor(SEP));
@@ -155,7 +167,9 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
     b->setAccessibleName(QLatin1String(accessible));
     b->setToolTip(QLatin1String(tip));
     b->setMinimumWidth(0);
-    b->setFixedWidth(QFontMetrics(b->font()).horizontalAdvance(QStringLiteral("Pitch +")) + 16);
+    const QFontMetrics fm(b->font());
+    b->setFixedWidth(
+        std::max(fm.horizontalAdvance(QStringLiteral("Pitch +")), fm.horizontalAdvance(text)) + 16);
     row->addWidget(b);
     row->addSpacing(4);
     return b;
@@ -166,6 +180,10 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(zoom_button("zoom_time_in", QStringLiteral("Time +"), "Zoom in time",
                       "Show less time, in more detail (Ctrl+wheel)"),
           &QPushButton::clicked, this, [this] { zoom_time(ZOOM_STEP); });
+  row->addSpacing(8);
+  connect(zoom_button("zoom_whole", QStringLiteral("Whole song"), "Whole song",
+                      "Every bar of the song across the window"),
+          &QPushButton::clicked, this, &ExpandedPreview::whole_song);
   row->addSpacing(8);
   connect(zoom_button("zoom_pitch_out", QStringLiteral("Pitch −"), "Zoom out pitch",
                       "Lower rows: more pitches in view"),
@@ -221,6 +239,8 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
   connect(roll_, &PianoRoll::zoom_requested, this, &ExpandedPreview::zoom_time);
   connect(time_ruler_, &TimeRuler::clicked_at, this, &ExpandedPreview::listen_from);
   roll_->set_zoom(START_PIXELS_PER_SECOND, START_ROW_PIXELS);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
   resize(960, 540);
 }
 
@@ -229,6 +249,33 @@ void ExpandedPreview::show_preview(const std::vector<RollNote>& notes, double du
   time_ruler_->set_bars(std::move(bars));
   roll_->set_notes(notes, duration);
   roll_->set_zoom(roll_->pixels_per_second(), roll_->row_pixels());
+}
+
+void ExpandedPreview::whole_song() {
+  const double duration = roll_->duration();
+  if (duration <= 0) return;
+  roll_->set_zoom(roll_->viewport()->width() / duration, roll_->row_pixels());
+  roll_->horizontalScrollBar()->setValue(0);
+}
+
+void ExpandedPreview::open_on_music() {
+  if (!isVisible()) {
+    open_pending_ = true;
+    return;
+  }
+  open_pending_ = false;
+  layout()->activate();
+  const int pitches = roll_->high_pitch() - roll_->low_pitch() + 1;
+  const int room = roll_->viewport()->height() - PianoRoll::DRUM_STRIP - 3 * PianoRoll::MARGIN;
+  const double row = std::min(OPEN_MAX_ROW_PIXELS, static_cast<double>(room) / pitches);
+  roll_->set_zoom(START_PIXELS_PER_SECOND, row);
+  roll_->horizontalScrollBar()->setValue(0);
+  roll_->verticalScrollBar()->setValue(0);
+}
+
+void ExpandedPreview::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (open_pending_) open_on_music();
 }
 
 void ExpandedPreview::set_playhead(double seconds) {

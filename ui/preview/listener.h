@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "songfile/module.h"
-#include "ui/sound_output.h"
+#include "ui/preview/sound_output.h"
 
 namespace tessivar {
 

@@ -9,7 +9,7 @@
 #include <QtGlobal>
 #include <memory>
 
-#include "ui/sound_output.h"
+#include "ui/preview/sound_output.h"
 
 namespace tessivar {
 namespace {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <thread>
 
 class QLabel;
 class QPlainTextEdit;
@@ -19,18 +20,22 @@ class BatchDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // Converts one input; returns the song's path as shown to the user, and throws (any
-  // std::exception) with the reason when there is no song.
+  // Converts one input, on a thread of its own; returns the song's path as shown to the user, and
+  // throws (any std::exception) with the reason when there is no song.
   using ConvertOne = std::function<QString(const QString& input)>;
 
   BatchDialog(QStringList inputs, ConvertOne convert_one, QWidget* parent = nullptr);
+  ~BatchDialog() override;
+
+  // A line of the summary for what could not be converted before the start ("name: why").
+  void add_failure(const QString& entry);
 
   // Starts the conversions; the dialog shows itself.
   void start();
 
   int converted() const { return converted_; }
   int failed() const { return failed_; }
-  bool running() const { return next_ < inputs_.size() && !cancelled_; }
+  bool running() const { return working_ || (next_ < inputs_.size() && !cancelled_); }
   // The summary as shown: a line per input.
   QString summary() const;
 
@@ -40,6 +45,7 @@ class BatchDialog : public QDialog {
 
  private:
   void step();
+  void record(const QString& line, bool converted);
   void finish();
   void cancel_or_close();
 
@@ -49,7 +55,9 @@ class BatchDialog : public QDialog {
   int converted_ = 0;
   int failed_ = 0;
   bool cancelled_ = false;
+  bool working_ = false;  // a file is in hand
   QStringList lines_;
+  std::thread worker_;  // converts the file in hand, so that the window goes on meanwhile
 
   QLabel* heading_ = nullptr;
   QProgressBar* progress_ = nullptr;

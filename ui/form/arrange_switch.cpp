@@ -1,4 +1,4 @@
-#include "ui/arrange_switch.h"
+#include "ui/form/arrange_switch.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ui/listener.h"
+#include "ui/preview/listener.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,7 +17,7 @@
 #include "settings/settings.h"
 #include "songfile/export_size.h"
 #include "songfile/module.h"
-#include "ui/roll_note.h"
+#include "ui/preview/roll_note.h"
 
 namespace tessivar {
 
@@ -44,6 +44,9 @@ struct PreviewData {
   std::vector<RollNote> notes;
   double duration = 0.0;  // seconds, the song's
   std::vector<BarLine> bars;
+  int file_bars = 0;  // the bars of the file's music, the last note's end in the last one
+  // Where the arrangement plays each part, by part (the report's, in the file's order).
+  std::vector<PartReport> parts;
   songfile::Module module;
 };
 
@@ -59,6 +62,9 @@ std::string report_label(const ConversionReport& report);
 // The song's size as the tracker exports it and its order count: "19090 bytes · 434 orders".
 // What a game's bank or the driver's order count does not take is for the warnings to say.
 std::string size_label(const songfile::ExportSize& size);
+
+// The bars that hold the file's notes: the last bar is the one the last note ends in.
+int count_bars(const std::vector<BarLine>& bars, double music_end);
 
 // Never throws: a conversion error becomes the report line.
 PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg);

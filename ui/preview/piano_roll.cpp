@@ -1,4 +1,4 @@
-#include "ui/piano_roll.h"
+#include "ui/preview/piano_roll.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -73,7 +73,7 @@ void PianoRoll::set_zoom(double pixels_per_second, double row_pixels) {
   QScrollBar* vbar = verticalScrollBar();
   const double middle_y =
       (vbar->value() + viewport()->height() / 2.0) / std::max(1, content_height());
-  pixels_per_second_ = std::clamp(pixels_per_second, 2.0, 2000.0);
+  pixels_per_second_ = std::clamp(pixels_per_second, 0.05, 2000.0);  // 0.05: hours in view
   row_pixels_ = row_pixels <= 0 ? 0.0 : std::clamp(row_pixels, 2.0, 60.0);
   setVerticalScrollBarPolicy(row_pixels_ > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   horizontalScrollBar()->setSingleStep(std::max(1, static_cast<int>(pixels_per_second_ / 2)));

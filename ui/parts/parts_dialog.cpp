@@ -1,4 +1,4 @@
-#include "ui/parts_dialog.h"
+#include "ui/parts/parts_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,11 +9,12 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <string>
 
 #include "base/text.h"
 #include "settings/choices.h"
-#include "ui/app.h"
 #include "ui/builders.h"
 #include "ui/theme.h"
 
@@ -40,6 +41,19 @@ QLabel* cell(const QString& text, const char* fg = FG) {
 
 bool pulse(PartChannel c) {
   return c == PartChannel::pulse1 || c == PartChannel::pulse2;
+}
+
+// "pulse2+pulse1+wave" as the channel box names them: "Pulse 2 + Pulse 1 + Wave".
+QString channel_names(const std::string& played) {
+  QStringList names;
+  for (const QString& name : QString::fromStdString(played).split(QLatin1Char('+'))) {
+    for (int c = 0; c < static_cast<int>(std::size(CHANNEL_ITEMS)); ++c) {
+      if (name == QLatin1String(part_channel_name(static_cast<PartChannel>(c)))) {
+        names << QLatin1String(CHANNEL_ITEMS[c]);
+      }
+    }
+  }
+  return names.join(QStringLiteral(" + "));
 }
 
 template <typename Table>
@@ -129,9 +143,14 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
         QString::fromStdString(part.program_name),
         QString::number(part.notes),
         QString::fromStdString(note_name(part.low) + "–" + note_name(part.high)),
-        QLatin1String(CHANNEL_ITEMS[static_cast<int>(part.automatic)]),
+        channel_names(channels_played(part.automatic_kept)),
     };
-    for (int c = 0; c < FACTS; ++c) ui::grid(grid, cell(texts[c]), y, c, ui::Sticky::w, pad);
+    for (int c = 0; c < FACTS; ++c) {
+      QLabel* label = cell(texts[c]);
+      ui::grid(grid, label, y, c, ui::Sticky::w, pad);
+      if (c == FACTS - 1) r.played = label;
+    }
+    r.played->setObjectName(QStringLiteral("part_plays_") + id);
 
     r.channel = new QComboBox;
     r.channel->setObjectName(QStringLiteral("part_channel_") + id);
@@ -142,7 +161,7 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
     r.sound->setAccessibleName(QStringLiteral("Sound of ") + who);
     r.sound->setMinimumContentsLength(11);
     r.sound->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (QComboBox* box : {r.channel, r.sound}) App::_fix_combo(box);
+    for (QComboBox* box : {r.channel, r.sound}) ui::fix_combo(box);
     r.octave = new QSpinBox;
     r.octave->setObjectName(QStringLiteral("part_octave_") + id);
     r.octave->setAccessibleName(QStringLiteral("Octave of ") + who);
@@ -192,6 +211,24 @@ void PartsDialog::offer_sounds(const Row& row) {
   const bool pitched = pulse(channel) || channel == PartChannel::wave;
   row.sound->setEnabled(pitched);
   row.octave->setEnabled(pitched);
+}
+
+void PartsDialog::show_reading(const QString& file_name) {
+  rows_.clear();
+  scroll_->setWidget(new QWidget);
+  ui::paint(scroll_->widget(), nullptr, BG2);
+  title_->setText(QStringLiteral("Reading the parts of %1…").arg(file_name));
+  title_->repaint();
+}
+
+void PartsDialog::show_played(const std::vector<PartReport>& parts) {
+  for (const Row& row : rows_) {
+    for (const PartReport& part : parts) {
+      if (part.number == row.number) {
+        row.played->setText(channel_names(channels_played(part.kept)));
+      }
+    }
+  }
 }
 
 PartChoice PartsDialog::choice(const Row& row) const {

@@ -3,7 +3,7 @@
 #include <QAbstractScrollArea>
 #include <vector>
 
-#include "ui/roll_note.h"
+#include "ui/preview/roll_note.h"
 
 namespace tessivar {
 

@@ -1,7 +1,8 @@
-#include "ui/batch_dialog.h"
+#include "ui/batch/batch_dialog.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,6 +52,16 @@ BatchDialog::BatchDialog(QStringList inputs, ConvertOne convert_one, QWidget* pa
   column->addWidget(button_, 0, Qt::AlignRight);
 }
 
+BatchDialog::~BatchDialog() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void BatchDialog::add_failure(const QString& entry) {
+  lines_ << QStringLiteral("✗ ") + entry;
+  ++failed_;
+  log_->appendPlainText(lines_.back());
+}
+
 void BatchDialog::start() {
   heading_->setText(QStringLiteral("Converting %1 files…").arg(inputs_.size()));
   show();
@@ -63,25 +74,37 @@ void BatchDialog::step() {
     return;
   }
   const QString input = inputs_[next_++];
-  const QString name = QFileInfo(input).fileName();
-  try {
-    const QString song = convert_one_(input);
-    lines_ << QStringLiteral("✓ %1  →  %2").arg(name, song);
-    ++converted_;
-  } catch (const std::exception& e) {
-    lines_ << QStringLiteral("✗ %1: %2").arg(name, QString::fromUtf8(e.what()));
-    ++failed_;
-  }
+  if (worker_.joinable()) worker_.join();
+  working_ = true;
+  worker_ = std::thread([this, input] {
+    const QString name = QFileInfo(input).fileName();
+    QString line;
+    bool converted = false;
+    try {
+      line = QStringLiteral("✓ %1  →  %2").arg(name, convert_one_(input));
+      converted = true;
+    } catch (const std::exception& e) {
+      line = QStringLiteral("✗ %1: %2").arg(name, QString::fromUtf8(e.what()));
+    }
+    QMetaObject::invokeMethod(
+        this, [this, line, converted] { record(line, converted); }, Qt::QueuedConnection);
+  });
+}
+
+void BatchDialog::record(const QString& line, bool converted) {
+  working_ = false;
+  lines_ << line;
+  ++(converted ? converted_ : failed_);
   log_->appendPlainText(lines_.back());
   progress_->setValue(static_cast<int>(next_));
-  // Back to the event loop between files: the window repaints and Cancel is heard.
   QTimer::singleShot(0, this, &BatchDialog::step);
 }
 
 void BatchDialog::finish() {
-  QString heading = QStringLiteral("Converted %1 of %2").arg(converted_).arg(inputs_.size());
-  if (failed_ > 0) heading += QStringLiteral(", %1 failed").arg(failed_);
   const qsizetype left = inputs_.size() - next_;
+  QString heading =
+      QStringLiteral("Converted %1 of %2").arg(converted_).arg(converted_ + failed_ + left);
+  if (failed_ > 0) heading += QStringLiteral(", %1 failed").arg(failed_);
   if (left > 0) {
     heading += QStringLiteral(", %1 cancelled").arg(left);
     for (qsizetype i = next_; i < inputs_.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "settings/settings.h"
-#include "ui/preview_model.h"
+#include "ui/preview/preview_model.h"
 
 namespace tessivar {
 

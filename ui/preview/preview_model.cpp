@@ -1,4 +1,4 @@
-#include "ui/preview_model.h"
+#include "ui/preview/preview_model.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +67,14 @@ std::string size_label(const songfile::ExportSize& size) {
          (size.orders == 1 ? " order" : " orders");
 }
 
+int count_bars(const std::vector<BarLine>& bars, double music_end) {
+  int count = 0;
+  for (const BarLine& line : bars) {
+    if (!line.beat && line.seconds < music_end) count = line.bar;
+  }
+  return count;
+}
+
 int heard_pitch(int channel, int note_code) {
   return note_code + (channel == songfile::WAVE ? 24 : 36);
 }
@@ -98,6 +106,13 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     data.duration = song.duration;
     data.bars =
         bar_lines(performance.ticks_per_beat, performance.meters, song.duration, song_seconds);
+    std::int64_t last_end = 0;
+    for (const PerformedNote& m : performance.notes) last_end = std::max(last_end, m.end_tick);
+    const double music_end = song_seconds(last_end);
+    data.file_bars = count_bars(
+        bar_lines(performance.ticks_per_beat, performance.meters, music_end, song_seconds),
+        music_end);
+    data.parts = conversion.report.parts;
     data.report = report_label(conversion.report);
     data.size = size_label(conversion.report.size);
     data.details = report_text(conversion.report);

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/preview_model.h"
-#include "ui/roll_note.h"
+#include "ui/preview/preview_model.h"
+#include "ui/preview/roll_note.h"
 
 class QLabel;
 
@@ -61,8 +61,9 @@ class PitchRuler : public QWidget {
 };
 
 // The preview in a resizable window of its own: the piano roll with a pitch ruler and a bar
-// ruler, zoom in time and pitch (buttons, or Ctrl with the wheel), a legend of the channels'
-// colours, and the playhead while Listen plays. A click on the bar ruler listens from there.
+// ruler, zoom in time and pitch (buttons, or Ctrl with the wheel) and the whole song at once, a
+// legend of the channels' colours, and the playhead while Listen plays. A click on the bar ruler
+// listens from there; Escape closes it.
 class ExpandedPreview : public QWidget {
   Q_OBJECT
 
@@ -75,6 +76,14 @@ class ExpandedPreview : public QWidget {
 
   void zoom_time(double factor);
   void zoom_pitch(double factor);
+  // Every bar of the song across the view.
+  void whole_song();
+  // The used pitches in the height and the first bars in view: where it opens, for each file.
+  // Waits for the window to be laid out when it is not yet.
+  void open_on_music();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  signals:
   void listen_from(double seconds);
@@ -83,6 +92,7 @@ class ExpandedPreview : public QWidget {
   PianoRoll* roll_ = nullptr;
   TimeRuler* time_ruler_ = nullptr;
   PitchRuler* pitch_ruler_ = nullptr;
+  bool open_pending_ = false;
 };
 
 }  // namespace tessivar

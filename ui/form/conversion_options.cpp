@@ -5,11 +5,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/app.h"
-#include "ui/arrange_switch.h"
 #include "ui/builders.h"
+#include "ui/form/arrange_switch.h"
+#include "ui/form/settings_form.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -46,13 +47,13 @@ QComboBox* option_choice(const char* name, const char* accessible_name, const QS
   box->setObjectName(QLatin1String(name));
   box->setAccessibleName(QLatin1String(accessible_name));
   box->setToolTip(tip);
-  App::_fix_combo(box);
+  fix_combo(box);
   return box;
 }
 
 }  // namespace
 
-QWidget* App::_build_conversion() {
+QWidget* SettingsForm::build_conversion() {
   auto* frame = new LabelFrame(QStringLiteral(" Conversion "), QColor(BG2));
   QGridLayout* conv = new_grid(frame, QMargins(10, 8, 10, 8));
 
@@ -70,7 +71,13 @@ QWidget* App::_build_conversion() {
   arranged_grid_ = new_grid(arranged_options, QMargins());
   grid(conv, arranged_options, 0, 2, Sticky::nsew);
   conv->setColumnStretch(2, 1);
+  build_arranged_options();
+  build_bar_fields();
+  arranged_options->setEnabled(false);
+  return frame;
+}
 
+void SettingsForm::build_arranged_options() {
   // First column: how the song keeps time, and for which player.
   v_tempo = option_choice(
       "v_tempo", "Tempo",
@@ -126,10 +133,41 @@ QWidget* App::_build_conversion() {
   v_parts->setToolTip(
       QStringLiteral("Which part of the file plays on which channel, with which sound"));
   v_parts->setMinimumWidth(0);  // as wide as its text: the window keeps its width
-  connect(v_parts, &QPushButton::clicked, this, &App::_parts);
-  grid(arranged_grid_, v_parts, 0, 4, Sticky::w, QMargins(0, 0, 0, 2));
-  arranged_options->setEnabled(false);
-  return frame;
+  connect(v_parts, &QPushButton::clicked, this, &SettingsForm::parts_clicked);
+  grid(arranged_grid_, v_parts, 0, 4, Sticky::w, QMargins(0, 0, 10, 2));
+}
+
+void SettingsForm::build_bar_fields() {
+  // Fourth column: where the loop starts and the song ends, by bar; empty as the file says.
+  const auto bar_field = [](const char* name, const char* accessible_name, const QString& tip) {
+    auto* field = new QLineEdit;
+    field->setObjectName(QLatin1String(name));
+    field->setAccessibleName(QLatin1String(accessible_name));
+    field->setToolTip(tip);
+    field->setPlaceholderText(QStringLiteral("file"));
+    field->setMaxLength(6);
+    field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(QStringLiteral("0000")) +
+                         12);
+    return field;
+  };
+  v_loop_bar = bar_field("v_loop_bar", "Loop from bar",
+                         QStringLiteral("The bar the end goes back to, counted from 1\n"
+                                        "Empty: the file's loop mark, or the start"));
+  v_until_bar = bar_field("v_until_bar", "End at bar",
+                          QStringLiteral("The last bar the song keeps, counted from 1\n"
+                                         "Empty: every bar of the file"));
+  grid(arranged_grid_, option_label(QStringLiteral("Loop from bar:"), v_loop_bar), 0, 5, Sticky::e,
+       QMargins(0, 0, 4, 2));
+  grid(arranged_grid_, v_loop_bar, 0, 6, Sticky::w, QMargins(0, 0, 0, 2));
+  grid(arranged_grid_, option_label(QStringLiteral("End at bar:"), v_until_bar), 1, 5, Sticky::e,
+       QMargins(0, 2, 4, 0));
+  grid(arranged_grid_, v_until_bar, 1, 6, Sticky::w, QMargins(0, 2, 0, 0));
+  lbl_bars = new QLabel;
+  lbl_bars->setObjectName(QStringLiteral("lbl_bars"));
+  lbl_bars->setAccessibleDescription(QStringLiteral("Bars in the song"));
+  paint(lbl_bars, FG2, BG2);
+  // Under Parts, beside the fields it is for.
+  grid(arranged_grid_, lbl_bars, 1, 4, Sticky::w, QMargins(0, 2, 10, 0));
 }
 
 }  // namespace tessivar

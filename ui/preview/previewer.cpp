@@ -1,4 +1,4 @@
-#include "ui/previewer.h"
+#include "ui/preview/previewer.h"
 
 #include <QMetaObject>
 #include <utility>

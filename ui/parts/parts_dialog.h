@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "conversion/conversion.h"
+#include "report/report.h"
 #include "settings/part_map.h"
 
 class QCheckBox;
@@ -28,6 +29,11 @@ class PartsDialog : public QWidget {
   // Lists `parts` of `file`, every part on Auto. With no parts, `why` says what there is instead.
   void set_parts(const QString& file, const std::vector<FilePart>& parts, const QString& why = {});
 
+  // While the parts of `file_name` are read: says so, and no choice can be made.
+  void show_reading(const QString& file_name);
+  // Where the arrangement shown now plays each part (by part number), in the Auto plays column.
+  void show_played(const std::vector<PartReport>& parts);
+
   // The choices as Convert and the copied command take them, parts by number.
   PartMap map() const;
   // The same with Solo and Mute applied, for the preview and Listen: a muted part, and while any
@@ -41,7 +47,8 @@ class PartsDialog : public QWidget {
 
  private:
   struct Row {
-    int number = 0;  // the part's
+    int number = 0;            // the part's
+    QLabel* played = nullptr;  // the channels the arrangement gives it, most notes first
     QComboBox* channel = nullptr;
     QComboBox* sound = nullptr;
     QSpinBox* octave = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/report_dialog.h"
+#include "ui/preview/report_dialog.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

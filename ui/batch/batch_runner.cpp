@@ -1,0 +1,55 @@
+#include "ui/batch/batch_runner.h"
+
+#include <QDir>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "conversion/conversion.h"
+#include "settings/fields.h"
+#include "songfile/targets.h"
+#include "ui/batch/batch_dialog.h"
+#include "ui/platform.h"
+
+namespace tessivar {
+
+QString song_file_for(const QString& midi_path) {
+  return QString::fromStdString(base_name(midi_path.toStdString())) + QStringLiteral(".uge");
+}
+
+BatchRunner::BatchRunner(QWidget* window) : QObject(window), window_(window) {}
+
+void BatchRunner::run(const QStringList& files, const QStringList& unreadable,
+                      const ConversionSettings& cfg, const QString& out_dir,
+                      const QString& shown_dir) {
+  // No song may land on an input, nor on a song written earlier in the batch.
+  auto targets = std::make_shared<songfile::SongTargets>();
+  auto* batch = new BatchDialog(
+      files,
+      [cfg, out_dir, shown_dir, targets](const QString& input) {
+        const QString file = song_file_for(input);
+        const std::filesystem::path target = platform::to_path(QDir(out_dir).filePath(file));
+        targets->check(platform::to_path(input), target);
+        ConversionSettings named = cfg;
+        named.song_name = base_name(input.toStdString());
+        if (named.song_name.empty()) named.song_name = "untitled";
+        const Conversion conversion = convert_file(platform::to_path(input), target, named);
+        targets->add(target);
+        QString shown = shown_dir.isEmpty() ? QDir::toNativeSeparators(QDir(out_dir).filePath(file))
+                                            : shown_dir + file;
+        for (const std::string& warning : conversion_warnings(named, conversion.report)) {
+          shown += QStringLiteral("\n    ⚠ warning: ") + QString::fromStdString(warning);
+        }
+        return shown;
+      },
+      window_);
+  batch->setAttribute(Qt::WA_DeleteOnClose);
+  for (const QString& entry : unreadable) batch->add_failure(entry);
+  connect(batch, &BatchDialog::done, this, [this, batch, out_dir] {
+    emit done(batch->converted(), batch->failed(), out_dir, batch->summary());
+  });
+  batch->start();
+}
+
+}  // namespace tessivar
