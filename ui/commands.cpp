@@ -47,16 +47,6 @@ QString usable_folder(const QString& dir) {
   return QString();
 }
 
-// True when a song written to `target` would replace `input`: the same file after links.
-bool lands_on(const std::filesystem::path& input, const std::filesystem::path& target) {
-  try {
-    songfile::SongTargets().check(input, target);
-    return false;
-  } catch (const Error&) {
-    return true;
-  }
-}
-
 }  // namespace
 
 void App::_error_box(const QString& title, const QString& text) {
@@ -166,14 +156,14 @@ QString App::_ask_save_path(const QString& midi) {
     return QString();
   }
   if (QFileInfo(uge_path).suffix().isEmpty()) uge_path += QStringLiteral(".uge");
-  if (!QFileInfo::exists(uge_path)) return uge_path;
-  if (lands_on(platform::to_path(midi), platform::to_path(uge_path))) {
+  if (songfile::writes_over(platform::to_path(uge_path), platform::to_path(midi))) {
     _error_box(QStringLiteral("Error"),
-               QStringLiteral("%1 is the MIDI file you are converting: choose another name for "
-                              "the song.")
-                   .arg(QDir::toNativeSeparators(QFileInfo(uge_path).fileName())));
+               QStringLiteral("%1: this is the MIDI file you are converting. Choose another name "
+                              "for the song.")
+                   .arg(shown));
     return QString();
   }
+  if (!QFileInfo::exists(uge_path)) return uge_path;
   QMessageBox ask(QMessageBox::Question, QStringLiteral("Replace"),
                   QStringLiteral("%1 already exists. Replace it?")
                       .arg(QDir::toNativeSeparators(QFileInfo(uge_path).fileName())),
@@ -207,7 +197,7 @@ void App::_write_song(const QString& path, const QString& uge_path, const Conver
   std::optional<Conversion> conversion;
   busy_ = true;
   try {
-    if (lands_on(platform::to_path(path), platform::to_path(uge_path))) {
+    if (songfile::writes_over(platform::to_path(uge_path), platform::to_path(path))) {
       throw Error(QDir::toNativeSeparators(uge_path).toStdString() +
                   " is the MIDI file you are converting: the song is not written there.");
     }

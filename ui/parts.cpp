@@ -1,6 +1,9 @@
 // What the window previews, and the Parts dialog of the file previewed.
 #include <QFileInfo>
+#include <cstdint>
 #include <exception>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -18,7 +21,26 @@ namespace tessivar {
 ConversionSettings App::_read_settings() const {
   ConversionSettings cfg = form_->settings();
   if (cfg.arrange && parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();
+  _check_bars(cfg);
   return cfg;
+}
+
+void App::_check_bars(const ConversionSettings& cfg) const {
+  // A bar past the file's music, as the preview counted its bars; each file of a batch is
+  // checked by its own conversion.
+  const auto shown = preview_->shown();
+  if (!cfg.arrange || source_->files().size() != 1 || !shown || !shown->ok ||
+      shown->file_bars <= 0 || shown->midi_path != platform::to_path(source_->files().front())) {
+    return;
+  }
+  const std::pair<std::int64_t, const char*> bars[] = {{cfg.loop_start_bar, "Loop from bar"},
+                                                       {cfg.until_bar, "End at bar"}};
+  for (const auto& [bar, what] : bars) {
+    if (bar > shown->file_bars) {
+      throw Error(std::string(what) + ": the song has " + std::to_string(shown->file_bars) +
+                  " bars");
+    }
+  }
 }
 
 void App::_schedule_preview() {

@@ -1,10 +1,13 @@
 // The expanded preview: its own resizable window with rulers of a real file, zoom, the legend,
 // and a click on the bar ruler that listens from there.
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <algorithm>
+#include <string>
 
 #include "gui_support.h"
 #include "ui/preview/expanded_preview.h"
@@ -151,6 +154,71 @@ TEST_F(Expanded, ZoomChangesTheVisibleSpanInTimeAndPitch) {
   for (const char* name : {"zoom_time_in", "zoom_time_out", "zoom_pitch_in", "zoom_pitch_out"}) {
     EXPECT_FALSE(
         expanded->findChild<QPushButton*>(QLatin1String(name))->accessibleName().isEmpty());
+  }
+}
+
+// A band and a piano piece, plain and arranged: the window opens with the lowest and highest
+// notes and the first bar in view; Whole song shows the last bar, its numbers apart and no line
+// through them; Escape closes it.
+TEST_F(Expanded, OpensOnTheMusicShowsTheWholeSongAndClosesOnEscape) {
+  const QByteArray dir = qgetenv("TESSIVAR_MIDI_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
+  const struct {
+    const char* file;
+    bool arranged;
+  } cases[] = {{"tonejs__bach_846.mid", false},
+               {"tonejs__bach_846.mid", true},
+               {"tonejs__230_bpm_multitrack.mid", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.arranged ? " arranged" : " plain"));
+    QSignalSpy shown(window_.get(), &App::preview_shown);
+    find<QCheckBox>("v_arrange")->setChecked(c.arranged);
+    window_->open_midi_file(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(c.file));
+    ASSERT_TRUE(shown.wait(10000));
+    QTest::mouseClick(find<QPushButton>("expand"), Qt::LeftButton);
+    auto* expanded = window_->findChild<ExpandedPreview*>(QStringLiteral("expanded_preview"));
+    ASSERT_NE(expanded, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(expanded));
+    QApplication::processEvents();
+    PianoRoll* roll = expanded->roll();
+    int low = 127;
+    int high = 0;
+    for (const RollNote& n : roll->notes()) {
+      if (n.drum) continue;
+      low = std::min(low, n.pitch);
+      high = std::max(high, n.pitch);
+    }
+    const double view = roll->viewport()->height();
+    EXPECT_GE(roll->row_top(high), 0.0);
+    EXPECT_LE(roll->row_top(low) + roll->row_height(), view);
+    EXPECT_LE(roll->drum_top() + PianoRoll::DRUM_STRIP, view);
+    EXPECT_LE(roll->visible_from(), 0.0);
+    auto* bars = expanded->findChild<TimeRuler*>();
+    bars->repaint();
+    ASSERT_FALSE(bars->labelled_bars().empty());
+    EXPECT_EQ(bars->labelled_bars().front(), 1);
+
+    QTest::mouseClick(expanded->findChild<QPushButton*>(QStringLiteral("zoom_whole")),
+                      Qt::LeftButton);
+    EXPECT_LE(roll->visible_from(), 0.0);
+    EXPECT_GE(roll->visible_to(), roll->duration() - 0.01);
+    bars->repaint();
+    int last_bar = 0;
+    for (const BarLine& line : bars->bars()) {
+      if (!line.beat && line.seconds < roll->duration()) last_bar = line.bar;
+    }
+    const std::vector<int>& numbers = bars->labelled_bars();
+    ASSERT_GE(numbers.size(), 2u);
+    EXPECT_LT(numbers.size(), static_cast<std::size_t>(last_bar) + 1) << "fewer when crowded";
+    EXPECT_GE(numbers.back() + (numbers[1] - numbers[0]), last_bar) << "numbered to the end";
+    double last_start = 0.0;
+    for (const BarLine& line : bars->bars()) {
+      if (!line.beat && line.bar == last_bar) last_start = line.seconds;
+    }
+    EXPECT_LE(roll->x_at(last_start), roll->viewport()->width()) << "the last bar in view";
+
+    QTest::keyClick(expanded, Qt::Key_Escape);
+    EXPECT_FALSE(expanded->isVisible());
   }
 }
 

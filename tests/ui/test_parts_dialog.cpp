@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -254,6 +255,50 @@ TEST_F(PartsWindow, RealFilesPartsAndAChannelChosenInThePreview) {
     RecordProperty(c.file, static_cast<int>(clock.elapsed()));
     EXPECT_NE(report(), before);
   }
+}
+
+// Auto plays, for every part of real files: the channels --parts gives, most notes first; and
+// it follows the map when another part is sent elsewhere.
+TEST_F(PartsWindow, AutoPlaysIsWhatThePartsListSaysAndFollowsTheMap) {
+  const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
+  if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
+  find<QCheckBox>("v_arrange")->setChecked(true);
+  QTest::mouseClick(find<QPushButton>("v_parts"), Qt::LeftButton);
+  auto* dialog = find<PartsDialog>("parts_dialog");
+  const auto plays = [&](int part) {
+    // "Pulse 2 + Wave" as --parts writes it: "pulse2+wave".
+    return testing::find<QLabel>(dialog, QStringLiteral("part_plays_%1").arg(part))
+        ->text()
+        .toLower()
+        .remove(QLatin1Char(' '));
+  };
+  for (const char* name : {"tonejs__230_bpm_multitrack.mid", "tonejs__symphony_7_2.mid"}) {
+    SCOPED_TRACE(name);
+    const QString file = QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name));
+    QProcess cli;
+    cli.start(QStringLiteral(TESSIVAR_CONVERT), {QStringLiteral("--parts"), file});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    QStringList expected;  // the last column of each part's row
+    for (const QString& row : QString::fromUtf8(cli.readAllStandardOutput()).split('\n').mid(1)) {
+      if (!row.trimmed().isEmpty())
+        expected << row.split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
+    }
+    QSignalSpy shown(window_.get(), &App::preview_shown);
+    find<QLineEdit>("midi_path")->setText(file);
+    ASSERT_TRUE(shown.wait(10000));
+    ASSERT_GE(expected.size(), 3);
+    for (int part = 1; part <= expected.size(); ++part) {
+      EXPECT_EQ(plays(part), expected[part - 1]) << "part " << part;
+    }
+  }
+  // With part 1 off, the channels it had go to the others.
+  const QString before = plays(2) + QLatin1Char('|') + plays(3);
+  QSignalSpy shown(window_.get(), &App::preview_shown);
+  testing::find<QComboBox>(dialog, QStringLiteral("part_channel_1"))
+      ->setCurrentText(QStringLiteral("Off"));
+  ASSERT_TRUE(shown.wait(10000));
+  EXPECT_EQ(plays(1), QStringLiteral("off"));
+  EXPECT_NE(plays(2) + QLatin1Char('|') + plays(3), before);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "conversion/conversion.h"
 #include "settings/fields.h"
@@ -23,8 +24,10 @@ BatchRunner::BatchRunner(QWidget* window) : QObject(window), window_(window) {}
 void BatchRunner::run(const QStringList& files, const QStringList& unreadable,
                       const ConversionSettings& cfg, const QString& out_dir,
                       const QString& shown_dir) {
-  // No song may land on an input, nor on a song written earlier in the batch.
-  auto targets = std::make_shared<songfile::SongTargets>();
+  // No song may land on an input of the batch, nor on a song written earlier in it.
+  std::vector<std::filesystem::path> inputs;
+  for (const QString& file : files) inputs.push_back(platform::to_path(file));
+  auto targets = std::make_shared<songfile::SongTargets>(inputs);
   auto* batch = new BatchDialog(
       files,
       [cfg, out_dir, shown_dir, targets](const QString& input) {

@@ -81,6 +81,7 @@ int heard_pitch(int channel, int note_code) {
 
 PreviewData make_preview(const std::filesystem::path& midi_path, const ConversionSettings& cfg) {
   PreviewData data;
+  data.midi_path = midi_path;
   try {
     Conversion conversion = convert_midi(midi_path, cfg);
     const player::Performance song = player::perform(conversion.module);

@@ -35,8 +35,9 @@ std::vector<BarLine> bar_lines(std::int64_t ticks_per_beat, const std::vector<Me
                                double end_seconds, SecondsAt seconds_at);
 
 struct PreviewData {
-  bool ok = false;      // false: the file could not be converted; `report` says why
-  std::string report;   // one line
+  std::filesystem::path midi_path;  // the file previewed
+  bool ok = false;                  // false: the file could not be converted; `report` says why
+  std::string report;               // one line
   std::string size;     // the song's size as exported and its orders, one line (size_label)
   std::string details;  // the whole report, several lines (report_text)
   std::vector<std::string> warnings;  // as the command line prints them (conversion_warnings)
