@@ -15,6 +15,7 @@
 #include "arranged/pitch_moves.h"
 #include "arranged/row_timing.h"
 #include "arranged/sections.h"
+#include "arranged/song_span.h"
 #include "arranged/summary.h"
 #include "arranged/voices.h"
 #include "base/error.h"
@@ -45,54 +46,106 @@ songfile::Module song_module(const ConversionSettings& cfg, const Instruments& i
   return module;
 }
 
+// The file as it sounds, worked out once for every pass: its bends, and its notes as the pedals
+// hold them and the bends strike them.
+struct Heard {
+  explicit Heard(const Performance& performance)
+      : file(performance), bends(performance), sounding(sounding_notes(performance, bends)) {}
+  const Performance& file;
+  const BendMap bends;
+  const SoundingNotes sounding;
+  const Performance& notes() const { return sounding.of(file); }
+};
+
+// Only the notes and hits that play before the song's end, so that the report counts what plays.
+void keep_before(std::size_t end_row, Voices& voices, DrumHits& drums) {
+  for (auto& notes : voices.channels) {
+    notes.erase(std::find_if(notes.begin(), notes.end(),
+                             [end_row](const VoiceNote& v) { return v.row >= end_row; }),
+                notes.end());
+  }
+  drums.hits.erase(std::find_if(drums.hits.begin(), drums.hits.end(),
+                                [end_row](const DrumHit& h) { return h.row >= end_row; }),
+                   drums.hits.end());
+}
+
 // The stages once, with the grid, tempo mode and loudness of `choice`.
-Arrangement arrange_with(const Performance& performance, const ConversionSettings& cfg,
+Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
                          const ArrangeChoice& choice) {
   const SoundChoices sound = sound_choices(cfg);  // an unknown name fails before any work
   const PitchedChannels channels = pitched_channels(cfg);
 
   // Each stage takes what the ones before it made.
-  const BendMap bends(performance);
-  const SoundingNotes sounding = sounding_notes(performance, bends);
-  const Performance& heard = sounding.of(performance);
+  const Performance& heard = file.notes();
+  const SongSpan span = plan_song_span(heard, cfg);
+  const int rpb = song_grid(heard, choice.rows_per_beat);
+  const SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
-  const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, choice.rows_per_beat);
-  const Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
+  const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
+  Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
   std::vector<float> loudness = note_loudness(heard, cfg.normalise);
   if (choice.loudness_steps > 0)
     loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
-  const DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
+  DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
+  keep_before(song_rows.end_row, voices, drums);
   const Instruments instruments = choose_instruments(parts, voices, drums, loudness, sound);
   Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);
-  const PitchMoves moves = write_pitch_moves(cells.columns, voices.channels, performance,
-                                             heard.notes, rows.timing, bends, channels.shifts);
+  const PitchMoves moves = write_pitch_moves(cells.columns, voices.channels, file.file, heard.notes,
+                                             rows.timing, file.bends, channels.shifts);
   cells = write_speeds(std::move(cells), rows.timing);
-  BarLayout layout = lay_out_on_bars(std::move(cells.columns), cells.start_speed, performance,
-                                     rows.timing.rows_per_beat, cfg);
+  BarLayout layout =
+      lay_out_on_bars(std::move(cells.columns), cells.start_speed, song_rows, cfg.once);
+  cells.start_speed = layout.start_speed;
 
   Arrangement result;
   result.report = arrangement_report(heard, parts, rows, voices, drums, cells, layout.song);
   ConversionReport& report = result.report;
   report.speed_changes += layout.speed_changes;
   report.bars = layout.bars;
+  report.first_bar = song_rows.first_bar_number;
   report.loop = std::move(layout.loop);
-  report.bends_struck = sounding.bends_struck;
+  report.bends_struck = file.sounding.bends_struck;
   report.bend_moves = moves.bends;
   report.bends_dropped = moves.bends_dropped;
   report.vibrato_rows = moves.vibrato_rows;
-  report.pedal_holds = sounding.pedal_holds;
+  report.pedal_holds = file.sounding.pedal_holds;
   report.warnings = clock_warnings(rows.timing.clock, cfg.engine, cfg.tempo);
   cells.gave_way.correct(report);
   layout.gave_way.correct(report);
+  report.warnings.insert(report.warnings.end(), song_rows.warnings.begin(),
+                         song_rows.warnings.end());
   result.module = song_module(cfg, instruments, rows.timing, cells, std::move(layout.song));
   return result;
 }
 
+// The asked choice, on a coarser grid when its own would pass the orders the driver plays and a
+// coarser one does not (as the fit would choose it), saying so in `warnings`.
+ArrangeChoice within_orders(const Heard& file, const ConversionSettings& cfg,
+                            std::vector<std::string>& warnings) {
+  const Performance& heard = file.notes();
+  ArrangeChoice asked = asked_choice(cfg);
+  const SongSpan span = plan_song_span(heard, cfg);
+  const int grid = song_grid(heard, asked.rows_per_beat);
+  if (!span_rows(span, heard, grid, cfg.once).cut_for_orders) return asked;
+  for (const ArrangeChoice& choice : fit_choices(heard, asked, grid)) {
+    if (choice.tempo != asked.tempo || choice.loudness_steps != 0) continue;
+    if (!span_rows(span, heard, choice.rows_per_beat, cfg.once).cut_for_orders) {
+      warnings.push_back("at " + std::to_string(grid) +
+                         " rows per beat the song would pass the 127 orders the driver plays: "
+                         "arranged at " +
+                         std::to_string(choice.rows_per_beat) + " rows per beat instead");
+      return choice;
+    }
+  }
+  return asked;
+}
+
 // How many of the song's first bars fit one bank with `choice`: a search over --until.
-std::int64_t bars_that_fit(const Performance& performance, ConversionSettings cfg,
-                           const ArrangeChoice& choice, std::int64_t bars) {
-  std::int64_t fit = 0;  // the most bars known to fit
-  std::int64_t high = cfg.until_bar > 0 ? std::min(cfg.until_bar, bars) : bars;  // too many
+std::int64_t bars_that_fit(const Heard& performance, ConversionSettings cfg,
+                           const ArrangeChoice& choice, std::int64_t first_bar,
+                           std::int64_t last_bar) {
+  std::int64_t fit = first_bar - 1;  // the last bar known to fit, in the file's numbers
+  std::int64_t high = cfg.until_bar > 0 ? std::min(cfg.until_bar, last_bar) : last_bar;  // too many
   while (high - fit > 1) {
     const std::int64_t mid = fit + (high - fit) / 2;
     cfg.until_bar = mid;
@@ -108,7 +161,7 @@ std::int64_t bars_that_fit(const Performance& performance, ConversionSettings cf
 // The asked song when it fits one bank, else of the fit choices that fit, the one that plays the
 // most onsets on time (the first of equals); when none fits, the smallest, and the report says
 // how many of its bars fit.
-Arrangement fit_one_bank(const Performance& performance, const ConversionSettings& cfg) {
+Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg) {
   const ArrangeChoice asked = asked_choice(cfg);
   const songfile::ExportLayout layout = export_layout(cfg);
   Arrangement first = arrange_with(performance, cfg, asked);
@@ -126,7 +179,8 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
   std::optional<Arrangement> smallest;
   ArrangeChoice smallest_choice = asked;
   const ArrangeChoice* fitted = nullptr;  // the last choice that fit: fewer steps add nothing
-  for (const ArrangeChoice& choice : fit_choices(performance, asked, first.report.rows_per_beat)) {
+  for (const ArrangeChoice& choice :
+       fit_choices(performance.notes(), asked, first.report.rows_per_beat)) {
     if (fitted != nullptr && fitted->rows_per_beat == choice.rows_per_beat &&
         fitted->tempo == choice.tempo) {
       continue;
@@ -153,11 +207,13 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
   ConversionReport& report = song.report;
   report.fit = std::move(trades);
   const songfile::ExportSize size = songfile::export_size(song.module, layout);
-  const std::int64_t bars = bars_that_fit(performance, cfg, smallest_choice, report.bars);
+  const std::int64_t last_bar = report.first_bar + report.bars - 1;
+  const std::int64_t bars =
+      bars_that_fit(performance, cfg, smallest_choice, report.first_bar, last_bar);
   report.fit.push_back("even so the song takes " + std::to_string(size.bytes) + " bytes in " +
-                       std::to_string(size.orders) + " orders; its first " + std::to_string(bars) +
-                       " of " + std::to_string(report.bars) + " bars fit one bank: --until " +
-                       std::to_string(bars) + " ends it there");
+                       std::to_string(size.orders) + " orders; its bars up to " +
+                       std::to_string(bars) + " of " + std::to_string(last_bar) +
+                       " fit one bank: --until " + std::to_string(bars) + " ends it there");
   return song;
 }
 
@@ -165,8 +221,13 @@ Arrangement fit_one_bank(const Performance& performance, const ConversionSetting
 
 Arrangement arrange(const Performance& performance, const ConversionSettings& cfg) {
   if (performance.notes.empty()) throw Error("No notes found in MIDI file.");
-  if (cfg.fit) return fit_one_bank(performance, cfg);
-  return arrange_with(performance, cfg, asked_choice(cfg));
+  const Heard heard(performance);
+  if (cfg.fit) return fit_one_bank(heard, cfg);
+  std::vector<std::string> warnings;
+  const ArrangeChoice choice = within_orders(heard, cfg, warnings);
+  Arrangement song = arrange_with(heard, cfg, choice);
+  song.report.warnings.insert(song.report.warnings.begin(), warnings.begin(), warnings.end());
+  return song;
 }
 
 }  // namespace tessivar

@@ -16,25 +16,14 @@ namespace {
 constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
 constexpr std::size_t MAX_ROWS = static_cast<std::size_t>(songfile::MAX_PATTERNS) * ROWS;
 
-// Rows needed to hold every note's end, at `rpb` rows per beat.
+// Rows needed to hold every note's end, at `rpb` rows per beat, and two more: at most `limit`.
 std::size_t rows_for(const Performance& performance, int rpb, std::size_t limit) {
   const std::int64_t tpb = performance.tempo.ticks_per_beat();
-  std::int64_t last_start = 0;
   std::int64_t last_end = 0;
-  for (const PerformedNote& n : performance.notes) {
-    last_start = std::max(last_start, n.start_tick);
-    last_end = std::max(last_end, n.end_tick);
-  }
-  const auto row_of = [&](std::int64_t tick) {
-    // Ticks reach 2^54 at most, rows per beat 12: no overflow.
-    return static_cast<std::uint64_t>((tick * rpb + tpb - 1) / tpb);
-  };
-  if (row_of(last_start) >= limit) {
-    throw Error("A note starts at row " + std::to_string(row_of(last_start)) +
-                ", past the song's limit of " + std::to_string(songfile::MAX_PATTERNS) +
-                " patterns (" + std::to_string(limit) + " rows).");
-  }
-  return static_cast<std::size_t>(std::min<std::uint64_t>(row_of(last_end) + 2, limit));
+  for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
+  // Ticks reach 2^54 at most, rows per beat 12: no overflow.
+  const auto rows = static_cast<std::uint64_t>((last_end * rpb + tpb - 1) / tpb);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(rows + 2, limit));
 }
 
 // The tempo that all but the fastest 5% of the file (in beats) runs at or below, up to
@@ -220,21 +209,30 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   return best != nullptr ? best->rpb : 4;
 }
 
+int song_grid(const Performance& performance, int rows_per_beat) {
+  return rows_per_beat > 0 ? rows_per_beat
+                           : choose_rows_per_beat(performance, songfile::VBLANK_HZ, MAX_ROWS);
+}
+
 SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
-                        int rows_per_beat) {
+                        int rows_per_beat, std::size_t end_row) {
   SongRows result;
-  const int rpb = rows_per_beat > 0
-                      ? rows_per_beat
-                      : choose_rows_per_beat(performance, songfile::VBLANK_HZ, MAX_ROWS);
-  result.rows = rows_for(performance, rpb, MAX_ROWS);
+  const int rpb = rows_per_beat;
+  if (end_row > MAX_ROWS) {
+    throw Error("The song ends at row " + std::to_string(end_row) + ", past the song's limit of " +
+                std::to_string(songfile::MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
+                " rows).");
+  }
+  const std::size_t music_rows = rows_for(performance, rpb, MAX_ROWS);
+  result.rows = std::min(music_rows, end_row + 2);
   const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
   DriverClock clock;  // the vertical blank
   if (engine == Engine::gbstudio) {
     clock = GBSTUDIO_CLOCK;
   } else if (tempo == TempoMode::timer) {
     const double tpb = static_cast<double>(performance.tempo.ticks_per_beat());
-    const double seconds = performance.tempo.seconds(static_cast<double>(result.rows) * tpb / rpb);
-    clock = timer_clock_for(seconds / static_cast<double>(result.rows));
+    const double seconds = performance.tempo.seconds(static_cast<double>(music_rows) * tpb / rpb);
+    clock = timer_clock_for(seconds / static_cast<double>(music_rows));
   }
   result.timing = plan_rows(performance.tempo, rpb, padded, clock, tempo == TempoMode::steady);
   return result;

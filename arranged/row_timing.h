@@ -81,16 +81,20 @@ bool on_row(std::int64_t tick, std::int64_t ticks_per_beat, int rows_per_beat);
 // is taken only when none does better.
 int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows);
 
+// The grid of `rows_per_beat`, or when it is 0 the one chosen from the file
+// (choose_rows_per_beat).
+int song_grid(const Performance& performance, int rows_per_beat);
+
 // The arranged conversion's row stage: the grid, the clock and the tick each row starts on.
 struct SongRows {
-  std::size_t rows = 0;  // rows up to the last note's end, and two more
+  std::size_t rows = 0;  // rows up to the last note's end and two more, or to the song's end
   RowTiming timing;      // those rows padded to whole patterns
 };
 
-// Throws Error for a note that starts past the song's MAX_PATTERNS patterns.
-// Under GB Studio the clock is GB Studio's, whatever `tempo` says; `rows_per_beat` 0 chooses the
-// grid from the file (choose_rows_per_beat).
+// The rows of `rows_per_beat` (not 0) up to `end_row`, where the song ends. Throws Error when
+// that is past the song's MAX_PATTERNS patterns. Under GB Studio the clock is GB Studio's,
+// whatever `tempo` says; the timer's rate is the one that fits the music's rows best.
 SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
-                        int rows_per_beat = 0);
+                        int rows_per_beat, std::size_t end_row);
 
 }  // namespace tessivar

@@ -113,22 +113,33 @@ std::vector<std::size_t> whole_pattern_starts(std::size_t rows, std::size_t loop
   return starts;
 }
 
-}  // namespace
-
-std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t ticks_per_beat,
-                                  int rows_per_beat, std::size_t rows) {
-  std::vector<std::size_t> bars;
-  const double rows_per_tick = static_cast<double>(rows_per_beat) /
-                               static_cast<double>(std::max<std::int64_t>(1, ticks_per_beat));
-  BarGrid grid(meters, ticks_per_beat, rows_per_tick);
-  for (Bar bar = grid.next(); std::isfinite(bar.tick); bar = grid.next()) {
-    const auto r = static_cast<std::size_t>(std::llround(bar.tick * rows_per_tick));
-    if (r >= rows) break;
-    if (bars.empty() || r > bars.back()) bars.push_back(r);
+// The speed in force on each row of `columns` up to `rows`, from the header's `start_speed`.
+std::vector<std::int64_t> speeds_in_force(const Columns& columns, std::int64_t start_speed,
+                                          std::size_t rows) {
+  const std::size_t written = columns[0].size();
+  std::vector<std::int64_t> speeds(std::max(rows, written));
+  std::int64_t speed = start_speed;
+  for (std::size_t r = 0; r < speeds.size(); ++r) {
+    for (std::size_t c = 0; c < songfile::CHANNEL_COUNT && r < written; ++c) {
+      if (columns[c][r].effect == Effect::set_speed) speed = columns[c][r].param;
+    }
+    speeds[r] = speed;
   }
-  if (bars.empty() || bars.front() != 0) bars.insert(bars.begin(), 0);
-  return bars;
+  return speeds;
 }
+
+// Sets `speed` on `row` with an Fxx, unless the row sets one already. Returns whether it did.
+bool set_speed_on(Columns& columns, std::size_t row, std::int64_t speed, GaveWay& gave_way) {
+  for (const auto& column : columns) {
+    if (column[row].effect == Effect::set_speed) return false;
+  }
+  Cell& cell = song_wide_cell(columns, row, gave_way);
+  cell.effect = Effect::set_speed;
+  cell.param = static_cast<std::uint8_t>(speed);
+  return true;
+}
+
+}  // namespace
 
 std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section) {
   std::vector<std::size_t> starts;
@@ -258,69 +269,37 @@ Sections store_sections(Columns& columns, const SongShape& shape) {
   return result;
 }
 
-BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Performance& performance,
-                          int rows_per_beat, const ConversionSettings& cfg) {
+BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const SpanRows& span,
+                          bool once) {
   BarLayout layout;
-  const int rpb = rows_per_beat;
-  const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
-  const auto row_of = [&](std::int64_t tick) {
-    return static_cast<std::size_t>((tick * rpb + tpb - 1) / tpb);
-  };
-
-  // The song row by row, with the speed in force on each row.
-  const std::size_t written = columns[0].size();
-  std::int64_t last_end = 0;
-  for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
-  const std::size_t last_row = std::max<std::size_t>(1, row_of(last_end));
-  const std::vector<std::size_t> bars =
-      bar_rows(performance.meters, tpb, rpb, std::max(written, last_row) + 4 * ROWS);
-
-  // The end: the bar line at or after the last note's end, the file's loop end, or --until.
-  std::size_t end = last_row;
-  const auto bar_at_or_after = std::lower_bound(bars.begin(), bars.end(), last_row);
-  if (bar_at_or_after != bars.end()) end = *bar_at_or_after;
-  if (performance.loop_end > 0) end = std::max<std::size_t>(1, row_of(performance.loop_end));
-  if (cfg.until_bar > 0 && static_cast<std::size_t>(cfg.until_bar) < bars.size()) {
-    end = bars[static_cast<std::size_t>(cfg.until_bar)];
+  const std::size_t start = span.start_row;
+  const std::size_t end = span.end_row;
+  const std::vector<std::int64_t> speeds = speeds_in_force(columns, start_speed, end);
+  // The rows before the first note's bar are dropped: the song starts at its speed there.
+  for (auto& column : columns) {
+    column.resize(std::max(column.size(), end), Cell{});
+    column.erase(column.begin() + static_cast<std::ptrdiff_t>(end), column.end());
+    column.erase(column.begin(), column.begin() + static_cast<std::ptrdiff_t>(start));
   }
-  // No further than the rows the arrangement could hold: a note held past them is cut there.
-  end = std::min(end, (MAX_ORDERS - (cfg.once ? 1 : 0)) * ROWS);
-  // The loop's start: --loop-start, else the file's mark, else the song's start.
-  std::size_t loop = 0;
-  if (cfg.loop_start_bar > 0 && static_cast<std::size_t>(cfg.loop_start_bar) <= bars.size()) {
-    loop = bars[static_cast<std::size_t>(cfg.loop_start_bar - 1)];
-  } else if (performance.loop_start > 0) {
-    loop = row_of(performance.loop_start);
+  const std::size_t rows = end - start;
+  const std::size_t loop = span.loop_row - start;
+  layout.start_speed = std::min(speeds[start], MAX_START_SPEED);
+  if (layout.start_speed != speeds[start] &&
+      set_speed_on(columns, 0, speeds[start], layout.gave_way)) {
+    ++layout.speed_changes;
   }
-  if (loop >= end || cfg.once) loop = 0;
-
-  std::vector<std::int64_t> speeds(std::max(end, written));
-  std::int64_t speed = start_speed;
-  for (std::size_t r = 0; r < speeds.size(); ++r) {
-    for (std::size_t c = 0; c < songfile::CHANNEL_COUNT && r < written; ++c) {
-      if (columns[c][r].effect == Effect::set_speed) speed = columns[c][r].param;
-    }
-    speeds[r] = speed;
-  }
-  for (auto& column : columns) column.resize(end, Cell{});
   // Back at the loop's start, the speed there again.
-  if (!cfg.once && speeds[end - 1] != speeds[loop]) {
-    bool set = false;
-    for (const auto& column : columns) set |= column[loop].effect == Effect::set_speed;
-    if (!set) {
-      Cell& cell = song_wide_cell(columns, loop, layout.gave_way);
-      cell.effect = Effect::set_speed;
-      cell.param = static_cast<std::uint8_t>(speeds[loop]);
-      ++layout.speed_changes;
-    }
+  if (!once && speeds[end - 1] != speeds[span.loop_row] &&
+      set_speed_on(columns, loop, speeds[span.loop_row], layout.gave_way)) {
+    ++layout.speed_changes;
   }
 
   // Back at the loop's start, a note still sounding at the end is cut on the first tick, on each
   // channel that is silent there the first time through and starts no note of its own.
-  if (!cfg.once) {
+  if (!once) {
     for (auto& column : columns) {
       Cell& cell = column[loop];
-      if (sounds_before(column, end) && !sounds_before(column, loop) &&
+      if (sounds_before(column, rows) && !sounds_before(column, loop) &&
           cell.note == songfile::EMPTY_NOTE && !has_effect(cell)) {
         cell.effect = Effect::note_cut;
         cell.param = 0;
@@ -328,25 +307,26 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Perfo
     }
   }
   SongShape shape;
-  shape.bar_rows.assign(bars.begin(), std::lower_bound(bars.begin(), bars.end(), end));
+  for (const std::size_t bar : span.bar_rows) shape.bar_rows.push_back(bar - start);
   if (!std::binary_search(shape.bar_rows.begin(), shape.bar_rows.end(), loop)) {
     shape.bar_rows.insert(std::upper_bound(shape.bar_rows.begin(), shape.bar_rows.end(), loop),
                           loop);
   }
-  shape.rows = end;
+  shape.rows = rows;
   shape.loop_row = loop;
-  shape.once = cfg.once;
+  shape.once = once;
   Sections sections = store_sections(columns, shape);
   layout.song = std::move(sections.song);
   layout.gave_way.add(sections.gave_way);
-  const auto bar_of = [&](std::size_t row) {
-    return static_cast<std::int64_t>(std::upper_bound(bars.begin(), bars.end(), row) -
-                                     bars.begin());
-  };
-  layout.bars = bar_of(end - 1);
-  layout.loop = cfg.once ? "plays once, then silence"
-                         : "loops to bar " + std::to_string(bar_of(loop)) + " (order " +
-                               std::to_string(sections.loop_order) + ")";
+  layout.bars = span.bars;
+  const auto loop_bar =
+      span.first_bar_number - 1 +
+      static_cast<std::int64_t>(
+          std::upper_bound(span.bar_rows.begin(), span.bar_rows.end(), span.loop_row) -
+          span.bar_rows.begin());
+  layout.loop = once ? "plays once, then silence"
+                     : "loops to bar " + std::to_string(loop_bar) + " (order " +
+                           std::to_string(sections.loop_order) + ")";
   return layout;
 }
 

@@ -16,6 +16,7 @@
 
 #include "arranged/cells.h"
 #include "arranged/patterns.h"
+#include "arranged/song_span.h"
 #include "midi/performance.h"
 #include "settings/settings.h"
 #include "songfile/module.h"
@@ -36,11 +37,6 @@ struct Sections {
   GaveWay gave_way;                 // to the breaks and the jump
 };
 
-// The rows bars start on at `rows_per_beat`, from the file's time signatures (4/4 until the
-// first), below `rows`; a bar too short for a row is no bar line.
-std::vector<std::size_t> bar_rows(const std::vector<Meter>& meters, std::int64_t ticks_per_beat,
-                                  int rows_per_beat, std::size_t rows);
-
 // The sections of bars_per_section bars, shorter where the bars change length or the loop starts.
 std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section);
 
@@ -50,19 +46,20 @@ std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars
 // (song_wide_cell).
 Sections store_sections(Columns& columns, const SongShape& shape);
 
-// The arranged conversion's pattern stage: the song's rows laid out on the file's bar lines. It
-// ends with the bar that holds the last note's end (or the file's loop end, or cfg.until_bar),
-// and its end goes back to the loop start (cfg.loop_start_bar, else the file's mark, else the
-// start), or ends on silence (cfg.once). The speed in force where the loop starts is set there
-// again. `columns` are the written cells, `start_speed` the header's ticks per row.
+// The arranged conversion's pattern stage: the song's rows laid out on the file's bar lines,
+// from the span's start (the rows before it are dropped, the song starts at the speed in force
+// there) to its end; its end goes back to the span's loop row, or ends on silence (`once`). The
+// speed in force where the loop starts is set there again. `columns` are the written cells,
+// `start_speed` the header's ticks per row for their row 0.
 struct BarLayout {
   PatternsAndOrders song;
   std::int64_t bars = 0;           // bars the song holds
   std::string loop;                // where the end goes, for the report
-  std::int64_t speed_changes = 0;  // Fxx added where the loop starts
-  GaveWay gave_way;                // to that speed, the breaks and the jump
+  std::int64_t start_speed = 0;    // the header's ticks per row
+  std::int64_t speed_changes = 0;  // Fxx added where the song or the loop starts
+  GaveWay gave_way;                // to those speeds, the breaks and the jump
 };
-BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const Performance& performance,
-                          int rows_per_beat, const ConversionSettings& cfg);
+BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const SpanRows& span,
+                          bool once);
 
 }  // namespace tessivar

@@ -7,7 +7,9 @@
 #include "arranged/arrange.h"
 #include "arranged/drums.h"
 #include "arranged/fit.h"
+#include "arranged/parts.h"
 #include "arranged/row_timing.h"
+#include "arranged/song_span.h"
 #include "base/rounding.h"
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
@@ -100,6 +102,12 @@ std::string channels_played(const std::array<std::int64_t, songfile::CHANNEL_COU
         (text.empty() ? "" : "+") + std::string(part_channel_name(static_cast<PartChannel>(c + 1)));
   }
   return text.empty() ? "off" : text;
+}
+
+std::string bars_refusal(const Performance& performance, const ConversionSettings& cfg) {
+  const BendMap bends(performance);
+  const SoundingNotes sounding = sounding_notes(performance, bends);
+  return span_refusal(sounding.of(performance), cfg);
 }
 
 std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,

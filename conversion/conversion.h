@@ -78,6 +78,12 @@ struct FilePart : Part {
 // most notes first, as --map names them: "wave", "wave+pulse2"; "off" when none.
 std::string channels_played(const std::array<std::int64_t, songfile::CHANNEL_COUNT>& kept);
 
+// The message refusing the bars cfg's loop start and end name (loop_start_bar, until_bar) when
+// the arranged song of `performance` does not have them, or a loop start after the end: it gives
+// the song's bar count (e.g. "--until 500: the song has 88 bars"). Empty when they exist. The
+// arranged conversion throws Error with this message, before it writes anything.
+std::string bars_refusal(const Performance& performance, const ConversionSettings& cfg);
+
 // The parts of a MIDI file: what each track plays on each MIDI channel, from the notes the
 // arranged conversion reads, with the channels the arranged conversion under `cfg` (its map
 // left out) gives each. Throws Error as convert_midi does.

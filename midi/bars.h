@@ -28,8 +28,20 @@ class BarGrid {
   // The next bar; after the last meter whose bars are too short, one at an infinite tick.
   Bar next();
 
+  // The same bars by number, without walking them: the bar (from 0) that `tick` falls in (0
+  // before the first), and the tick where bar `bar` starts.
+  std::int64_t bar_of(double tick) const;
+  double start_of(std::int64_t bar) const;
+
  private:
   void enter(std::size_t meter);  // starts the bars of meters_[meter]
+
+  struct Run {  // the bars of one meter that draws bar lines
+    double tick;
+    double length;
+    std::int64_t first_bar;
+  };
+  std::vector<Run> runs_;
 
   std::vector<Meter> meters_;
   double ticks_per_beat_;

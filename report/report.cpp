@@ -92,6 +92,11 @@ std::string report_text(const ConversionReport& r) {
   text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +
           count(static_cast<std::int64_t>(r.orders)) + " orders";
   if (r.bars > 0) text += ", " + count(r.bars) + " bars";
+  if (r.first_bar > 1) {
+    const std::int64_t empty = r.first_bar - 1;
+    text += " from bar " + count(r.first_bar) + " (" + count(empty) +
+            (empty == 1 ? " empty bar" : " empty bars") + " before the first note left out)";
+  }
   if (!r.loop.empty()) text += "; " + r.loop;
   text += "\n  " + songfile::size_text(r.size) + "\n";
   for (const std::string& trade : r.fit) text += "  fit: " + trade + "\n";

@@ -63,7 +63,8 @@ struct ConversionReport {
   // Where the song's end goes: "loops to bar 5 (order 3)", "plays once, then silence"; empty for
   // the plain conversion, which the driver plays from the start again.
   std::string loop;
-  std::int64_t bars = 0;  // bars the song holds (arranged)
+  std::int64_t bars = 0;       // bars the song holds (arranged)
+  std::int64_t first_bar = 1;  // the file's number of its first bar: the empty ones before go
   // What fitting one bank traded, e.g. "8 rows per beat -> 4: 31 onsets moved"; when even that
   // did not fit, how many bars do.
   std::vector<std::string> fit;

@@ -29,6 +29,14 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Lower case without spaces, hyphens and underscores: "Sawtooth Up" and "sawtooth-up" agree.
+// Whether `text` is a whole decimal number: a sign at most, then digits only (an octave of
+// -1.5 is no octave, where the integer fields would cut it to -1).
+bool is_whole_number(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string folded(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -120,7 +128,8 @@ PartChoice parse_item(std::string_view item) {
       if (!is_pitched(choice.channel)) {
         throw Error(who + ": an octave needs pulse1, pulse2 or wave, not " + channel_name);
       }
-      const std::optional<std::int64_t> octave = parse_int(value);
+      const std::optional<std::int64_t> octave =
+          is_whole_number(trimmed(value)) ? parse_int(value) : std::nullopt;
       if (!octave || *octave < -8 || *octave > 8) {
         throw Error(who + ": octave " + in_quotes(value) + " is not a whole number from -8 to 8");
       }

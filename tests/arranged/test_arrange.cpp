@@ -480,9 +480,6 @@ TEST(Arrange, RefusesWhatThePlainConversionRefuses) {
   midi::File empty(96);
   empty.track().tempo(0, 500000);
   EXPECT_THAT([&] { arranged(empty); }, ThrowsMessage<Error>(HasSubstr("No notes found")));
-  midi::File late(1);
-  late.track().note_on(0, 60, 100).note_off(1, 60).note_on(20000, 60, 100).note_off(1, 60);
-  EXPECT_THAT([&] { arranged(late); }, ThrowsMessage<Error>(HasSubstr("past the song's limit")));
   ConversionSettings bad;
   bad.waveform = "Noise";
   midi::File one(96);

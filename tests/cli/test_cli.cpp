@@ -591,6 +591,8 @@ TEST_F(Cli, MapRefusedWritesNothing) {
       {{"--map", "2=pulse3"}, 2, "--map: part \"2\": unknown channel \"pulse3\""},
       {{"--map", "Bass=wave:duty=25%"}, 2, "part \"Bass\": a duty needs pulse1 or pulse2"},
       {{"--map", "2=wave:octave=12"}, 2, "part \"2\": octave \"12\" is not a whole number"},
+      {{"--map", "2=wave:octave=-1.5"}, 2, "part \"2\": octave \"-1.5\" is not a whole number"},
+      {{"--map", "2=pulse1:octave=1e0"}, 2, "part \"2\": octave \"1e0\" is not a whole number"},
       {{"--map", "Bass=wave,bass=noise"}, 2, "part \"bass\" is mapped twice"},
       {{"--map", "Organ=pulse1"}, 1, "four.mid: no part \"Organ\" in this file (its parts: 1"},
       {{"--map", "3=pulse1,Bass=wave"}, 1, "part 3 is mapped twice, as \"3\" and as \"Bass\""},

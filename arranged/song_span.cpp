@@ -1,0 +1,208 @@
+#include "arranged/song_span.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/error.h"
+#include "midi/bars.h"
+#include "songfile/export_size.h"
+#include "songfile/song.h"
+
+namespace tessivar {
+
+namespace {
+
+constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
+
+// A bar line's tick; a file whose meters draw no line past its first has none (far past any).
+std::int64_t tick_at(double tick) {
+  constexpr double FAR = 4.0 * static_cast<double>(PerformedNote::MAX_NOTE_TICK);
+  return static_cast<std::int64_t>(std::llround(std::min(tick, FAR)));
+}
+
+// The music's own span: the bar of its first note, and the bar line it ends on.
+struct Music {
+  std::int64_t first_tick = 0;
+  std::int64_t first_bar = 0;
+  std::int64_t bars = 0;  // bars up to its end
+  std::int64_t end_tick = 0;
+};
+
+Music music_of(const Performance& performance, const BarGrid& grid) {
+  Music m;
+  const std::int64_t sixteenth = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat() / 4);
+  m.first_tick = performance.notes.front().start_tick;
+  const std::int64_t last_start = performance.notes.back().start_tick;  // sorted by start
+  std::int64_t last_end = 0;
+  for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
+  m.first_bar = grid.bar_of(static_cast<double>(m.first_tick));
+  const std::int64_t bar = grid.bar_of(static_cast<double>(last_end));
+  const std::int64_t line = tick_at(grid.start_of(bar));
+  // A note that ends just past a bar line is cut there, unless a note starts after the line.
+  const bool cut = line >= last_end || (last_end - line <= sixteenth && line > last_start);
+  m.bars = std::max(m.first_bar + 1, cut ? bar : bar + 1);
+  m.end_tick = tick_at(grid.start_of(m.bars));
+  return m;
+}
+
+std::string bar_count(const Music& music) {
+  return "the song has " + std::to_string(music.bars) + (music.bars == 1 ? " bar" : " bars");
+}
+
+std::string mark_place(const BarGrid& grid, std::int64_t tick) {
+  return "bar " + std::to_string(grid.bar_of(static_cast<double>(tick)) + 1) + ", tick " +
+         std::to_string(tick);
+}
+
+// The file's loop end, when it can be meant: after the music's first sixteenth, no later than
+// its end and after the loop start mark. Else -1, with the warning that says why.
+std::int64_t marked_end(const Performance& performance, const BarGrid& grid, const Music& music,
+                        std::vector<std::string>& warnings) {
+  const std::int64_t end = performance.loop_end;
+  if (end < 0) return -1;
+  const std::int64_t sixteenth = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat() / 4);
+  std::string why;
+  if (end > music.end_tick) {
+    why = "is after the music, which ends with bar " + std::to_string(music.bars);
+  } else if (end <= music.first_tick + sixteenth) {
+    why = "is within the first sixteenth of the music";
+  } else if (performance.loop_start >= 0 && end <= performance.loop_start) {
+    why = "is not after its loop start (" + mark_place(grid, performance.loop_start) + ")";
+  } else {
+    return end;
+  }
+  warnings.push_back("the file's loop end (" + mark_place(grid, end) + ") " + why + ": left out");
+  return -1;
+}
+
+}  // namespace
+
+std::string span_refusal(const Performance& performance, const ConversionSettings& cfg) {
+  if (performance.notes.empty()) return "";
+  const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
+  const Music music = music_of(performance, grid);
+  const std::string bars = bar_count(music);
+  if (cfg.until_bar > music.bars) {
+    return "--until " + std::to_string(cfg.until_bar) + ": " + bars;
+  }
+  if (cfg.loop_start_bar > music.bars) {
+    return "--loop-start " + std::to_string(cfg.loop_start_bar) + ": " + bars;
+  }
+  if (cfg.until_bar > 0 && cfg.until_bar <= music.first_bar) {
+    return "--until " + std::to_string(cfg.until_bar) +
+           " ends the song before its first note, in bar " + std::to_string(music.first_bar + 1) +
+           "; " + bars;
+  }
+  if (cfg.loop_start_bar == 0 || cfg.once) return "";
+  std::vector<std::string> warnings;
+  std::int64_t last = music.bars;
+  std::string end = "its end";
+  if (cfg.until_bar > 0) {
+    last = cfg.until_bar;
+    end = "the end at bar " + std::to_string(last) + " (--until)";
+  } else if (const std::int64_t mark = marked_end(performance, grid, music, warnings); mark > 0) {
+    last = grid.bar_of(static_cast<double>(mark - 1)) + 1;
+    end = "the end at bar " + std::to_string(last) + " (the file's loop end)";
+  }
+  if (cfg.loop_start_bar > last) {
+    return "--loop-start " + std::to_string(cfg.loop_start_bar) + " is after " + end + "; " + bars;
+  }
+  return "";
+}
+
+SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg) {
+  if (const std::string refusal = span_refusal(performance, cfg); !refusal.empty()) {
+    throw Error(refusal + ".");
+  }
+  const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
+  const Music music = music_of(performance, grid);
+  SongSpan span;
+  span.first_bar = music.first_bar;
+  span.music_bars = music.bars;
+  span.end_tick = music.end_tick;
+  const std::int64_t marked = marked_end(performance, grid, music, span.warnings);
+  if (cfg.until_bar > 0) {
+    span.end_tick = tick_at(grid.start_of(cfg.until_bar));
+  } else if (marked > 0) {
+    span.end_tick = marked;
+    span.end_marked = true;
+  }
+  span.end_bars = grid.bar_of(static_cast<double>(span.end_tick - 1)) + 1;
+  const std::int64_t first = tick_at(grid.start_of(music.first_bar));
+  span.loop_tick = first;
+  if (cfg.once) return span;
+  if (cfg.loop_start_bar > 0) {
+    span.loop_tick = std::max(first, tick_at(grid.start_of(cfg.loop_start_bar - 1)));
+  } else if (performance.loop_start >= span.end_tick) {
+    span.warnings.push_back("the file's loop start (" + mark_place(grid, performance.loop_start) +
+                            ") is not before the song's end: left out");
+  } else if (performance.loop_start > first) {
+    span.loop_tick = performance.loop_start;
+    span.loop_marked = true;
+  }
+  return span;
+}
+
+SpanRows span_rows(const SongSpan& span, const Performance& performance, int rows_per_beat,
+                   bool once) {
+  const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
+  const BarGrid grid(performance.meters, tpb, 1.0);
+  const double rows_per_tick = static_cast<double>(rows_per_beat) / static_cast<double>(tpb);
+  // Bar lines on the nearest row, marks on the row at or after them.
+  const auto line_row = [&](double tick) {
+    return static_cast<std::size_t>(std::llround(tick * rows_per_tick));
+  };
+  const auto mark_row = [&](std::int64_t tick) {
+    return static_cast<std::size_t>((tick * rows_per_beat + tpb - 1) / tpb);
+  };
+  SpanRows rows;
+  rows.warnings = span.warnings;
+  rows.first_bar_number = span.first_bar + 1;
+  rows.start_row = line_row(grid.start_of(span.first_bar));
+  rows.end_row = std::max(rows.start_row + 1,
+                          span.end_marked ? mark_row(span.end_tick) : line_row(span.end_tick));
+  rows.loop_row = span.loop_marked ? mark_row(span.loop_tick) : line_row(span.loop_tick);
+  if (rows.loop_row < rows.start_row || rows.loop_row >= rows.end_row)
+    rows.loop_row = rows.start_row;
+
+  // Whole patterns from the start, one more where the loop splits one: the fewest orders.
+  const std::size_t limit = songfile::MAX_PLAYED_ORDERS - (once ? 1 : 0);
+  const auto most_rows = [&] {
+    const bool split = (rows.loop_row - rows.start_row) % ROWS != 0;
+    return (limit - (split ? 1 : 0)) * ROWS;
+  };
+  if (rows.end_row - rows.start_row > most_rows()) {
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::size_t last = rows.start_row + most_rows();
+      const double tick = static_cast<double>(last) / rows_per_tick;
+      std::int64_t bar = grid.bar_of(tick);
+      while (bar > span.first_bar && line_row(grid.start_of(bar)) > last) --bar;
+      const std::size_t line = line_row(grid.start_of(bar));
+      rows.end_row = line > rows.start_row ? line : last;  // a bar longer than the whole song
+      if (rows.loop_row < rows.end_row) break;
+      rows.loop_row = rows.start_row;  // the loop start is past the end: the song loops whole
+    }
+    rows.cut_for_orders = true;
+  }
+  // The bar lines, one row at least apart.
+  for (std::int64_t bar = span.first_bar; std::isfinite(grid.start_of(bar)); ++bar) {
+    const std::size_t row = line_row(grid.start_of(bar));
+    if (row >= rows.end_row) break;
+    if (rows.bar_rows.empty() || row > rows.bar_rows.back()) rows.bar_rows.push_back(row);
+    bar = std::max(bar, grid.bar_of((static_cast<double>(row) + 0.5) / rows_per_tick));
+  }
+  if (rows.bar_rows.empty() || rows.bar_rows.front() != rows.start_row) {
+    rows.bar_rows.insert(rows.bar_rows.begin(), rows.start_row);
+  }
+  rows.bars = static_cast<std::int64_t>(rows.bar_rows.size());
+  if (rows.cut_for_orders) {
+    const std::int64_t last_bar = rows.first_bar_number + rows.bars - 1;
+    rows.warnings.push_back("the song passes the " + std::to_string(songfile::MAX_PLAYED_ORDERS) +
+                            " orders the driver plays: it ends with bar " +
+                            std::to_string(last_bar) + " of " + std::to_string(span.end_bars) +
+                            " (--until " + std::to_string(last_bar) + " ends it there)");
+  }
+  return rows;
+}
+
+}  // namespace tessivar
