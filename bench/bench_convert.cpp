@@ -71,7 +71,7 @@ void BM_ConvertFile(benchmark::State& state) {
   const fs::path in = dir / "in.mid";
   const fs::path out = dir / "out.uge";
   if (!bench::write_file(in, bytes)) state.SkipWithError("cannot write the input");
-  for (auto _ : state) tessivar::convert(in, out, {});
+  for (auto _ : state) tessivar::convert_file(in, out, {});
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["song_bytes"] = static_cast<double>(fs::file_size(out));
 }

@@ -82,21 +82,14 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
     const std::string base = base_name(input);
     try {
       // Inside the try: on Windows a name that is not valid UTF-8 fails its conversion here.
-      const fs::path target = output_for(job, base);
-      targets.check(fs::u8path(input), target);
-      if (job.wav) targets.check_sound(fs::u8path(input), target, fs::u8path(*job.wav));
-      ConversionSettings settings = job.settings;
-      settings.song_name = job.name ? *job.name : base;
-      if (settings.song_name.empty()) settings.song_name = "untitled";
-
+      BatchFile file{fs::u8path(input), output_for(job, base), job.name, std::nullopt};
+      if (job.wav) file.sound = fs::u8path(*job.wav);
       // The song in memory too: its size for a game's bank, the report and the sound need it.
-      const Conversion conversion =
-          convert_file(fs::u8path(input), target, settings,
-                       job.report ? ReportWanted::full : ReportWanted::size_only);
-      targets.add(target);
+      const Conversion conversion = convert_batch_file(
+          file, job.settings, targets, job.report ? ReportWanted::full : ReportWanted::size_only);
       if (!job.quiet) {
-        out << input << " \u2192 " << songfile::shown_path(target) << "\n";
-        for (const std::string& warning : conversion_warnings(settings, conversion.report)) {
+        out << input << " \u2192 " << songfile::shown_path(file.song) << "\n";
+        for (const std::string& warning : conversion_warnings(job.settings, conversion.report)) {
           err << input << ": warning: " << warning << "\n";
         }
       }

@@ -14,6 +14,7 @@
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
+#include "settings/fields.h"
 #include "settings/settings.h"
 #include "songfile/driver_clock.h"
 #include "songfile/export_size.h"
@@ -216,21 +217,24 @@ ConversionReport plain_report(const Performance& performance, const ConversionSe
   return report;
 }
 
-void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
-             const ConversionSettings& cfg) {
-  if (cfg.arrange) {
-    songfile::write_module(uge_path, convert_midi(midi_path, cfg).module);
-    return;
-  }
-  songfile::write_song(uge_path, build_song(extract_notes(midi_path), cfg));
-}
-
 Conversion convert_file(const std::filesystem::path& midi_path,
                         const std::filesystem::path& uge_path, const ConversionSettings& cfg,
                         ReportWanted wanted) {
   Conversion conversion = convert_midi(midi_path, cfg, wanted);
   songfile::make_folder_for(uge_path);
   songfile::write_module(uge_path, conversion.module);
+  return conversion;
+}
+
+Conversion convert_batch_file(const BatchFile& file, const ConversionSettings& cfg,
+                              songfile::SongTargets& targets, ReportWanted wanted) {
+  targets.check(file.midi, file.song);
+  if (file.sound) targets.check_sound(file.midi, file.song, *file.sound);
+  ConversionSettings named = cfg;
+  named.song_name = file.name ? *file.name : base_name(file.midi.u8string());
+  if (named.song_name.empty()) named.song_name = "untitled";
+  Conversion conversion = convert_file(file.midi, file.song, named, wanted);
+  targets.add(file.song);
   return conversion;
 }
 

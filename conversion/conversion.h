@@ -3,7 +3,7 @@
 // The conversion in memory, for the window and its preview:
 //
 //   Conversion result = convert_midi(bytes.data(), bytes.size(), cfg);   // or convert_midi(path,
-//   cfg) result.module   // exactly the song convert() writes for these settings: the plain
+//   cfg) result.module   // exactly the song convert_file() writes for these settings: the plain
 //   conversion,
 //                   // or the arranged one when cfg.arrange (songfile::module_bytes gives its
 //                   bytes)
@@ -14,12 +14,13 @@
 // velocity, MIDI channel (DRUM_CHANNEL for percussion) and track, come from read_performance()
 // in performance.h.
 //
-// Every failure throws Error with a message for the user, as convert() does.
+// Every failure throws Error with a message for the user.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "report/report.h"
 #include "settings/settings.h"
 #include "songfile/module.h"
+#include "songfile/targets.h"
 
 namespace tessivar {
 
@@ -47,17 +49,28 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
 Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg,
                         ReportWanted wanted = ReportWanted::full);
 
-// Reads `midi_path`, converts it (arranged when cfg.arrange) and writes the song file to
-// `uge_path`.
-void convert(const std::filesystem::path& midi_path, const std::filesystem::path& uge_path,
-             const ConversionSettings& cfg);
-
-// One file of a batch, as both front ends convert it: converts `midi_path`, creates the folder
-// of `uge_path` when needed and writes the song there. Returns the conversion, for its report,
-// its size and its sound.
+// Converts `midi_path`, creates the folder of `uge_path` when needed and writes the song there.
+// Returns the conversion, for its report, its size and its sound.
 Conversion convert_file(const std::filesystem::path& midi_path,
                         const std::filesystem::path& uge_path, const ConversionSettings& cfg,
                         ReportWanted wanted = ReportWanted::full);
+
+// One file of a batch, as both front ends convert it.
+struct BatchFile {
+  std::filesystem::path midi;
+  std::filesystem::path song;
+  std::optional<std::string> name;  // the song's; else the MIDI file's base name
+  // Where the caller renders the song's sound, if it does: checked with the song.
+  std::optional<std::filesystem::path> sound;
+};
+
+// The song of `file.midi`, named `file.name` or after the MIDI file ("untitled" when that leaves
+// nothing), written to `file.song` (convert_file) once `targets` has checked that neither the
+// song nor its sound replaces a file of the run; `targets` then knows the song. Throws Error
+// for either, and as convert_file does.
+Conversion convert_batch_file(const BatchFile& file, const ConversionSettings& cfg,
+                              songfile::SongTargets& targets,
+                              ReportWanted wanted = ReportWanted::full);
 
 // What the user should know of a song written with these settings, one message each: values the
 // tracker cannot hold (tracker_warnings), then a song a game's bank or the driver's order count

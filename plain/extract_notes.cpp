@@ -115,16 +115,6 @@ TrackNotes collect_notes(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-NoteList extract_notes(const std::filesystem::path& midi_path) {
-  TrackNotes tracks;
-  {
-    const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
-    tracks = collect_notes(bytes.data(), bytes.size());
-  }  // the file's bytes are freed before the merge takes its buffer
-  runs::merge_runs(tracks.list.notes, std::move(tracks.runs), std::less<>());
-  return std::move(tracks.list);
-}
-
 NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size) {
   TrackNotes tracks = collect_notes(data, size);
   runs::merge_runs(tracks.list.notes, std::move(tracks.runs), std::less<>());

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "midi/midi_file.h"
@@ -32,7 +31,6 @@ struct NoteList {
 
 // Reads a Standard MIDI File and returns every note that starts and ends within its track.
 // Reader failures throw Error with the reader's message.
-NoteList extract_notes(const std::filesystem::path& midi_path);
 NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size);
 
 }  // namespace tessivar

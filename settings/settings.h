@@ -18,7 +18,7 @@ enum class TempoMode { exact, steady, timer };
 // the game does.
 enum class Engine { hugedriver, gbstudio };
 
-// What the window (or the command line) hands to convert(). Texts are UTF-8; integers are
+// What the window (or the command line) hands to the conversion. Texts are UTF-8; integers are
 // 64-bit so that whatever the user typed reaches the conversion unchanged, and values that
 // do not fit the song file fail there with a message.
 struct ConversionSettings {

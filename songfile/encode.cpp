@@ -48,18 +48,6 @@ void check_range(std::int64_t v, std::int64_t lo, std::int64_t hi, std::string_v
 
 namespace {
 
-constexpr char EMPTY_CELL_TAIL[CELL_SIZE - 8] = {};  // reserved, effect code, effect parameter
-
-// Cells of an already checked instrument number; note codes are bytes, so every one fits.
-void append_cells(Bytes& out, NoteRows rows, std::uint32_t instrument) {
-  for (std::size_t i = 0; i < ROWS_PER_PATTERN; ++i) {
-    const std::uint8_t note = i < rows.size ? rows.data[i] : EMPTY_NOTE;
-    detail::put_u32(out, note);
-    detail::put_u32(out, note != EMPTY_NOTE ? instrument : 0);
-    out.append(EMPTY_CELL_TAIL, sizeof EMPTY_CELL_TAIL);
-  }
-}
-
 // Cells as they are; `reserved` is each cell's third field (a sub-pattern's jump target).
 void append_cells(Bytes& out, const Pattern& cells) {
   for (const Cell& cell : cells) {
@@ -157,30 +145,6 @@ Bytes _shortstr(std::string_view s) {
   return out;
 }
 
-Bytes _instr_params(std::int64_t wave_output_level, std::int64_t initial_volume,
-                    std::int64_t duty) {
-  Instrument instrument;
-  instrument.wave_output_level = wave_output_level;
-  instrument.initial_volume = initial_volume;
-  instrument.duty = duty;
-  Bytes out;
-  out.reserve(INSTRUMENT_SIZE - INSTRUMENT_PARAMS_OFFSET);
-  detail::append_instrument_params(out, instrument);
-  return out;
-}
-
-Bytes _duty_instr(std::string_view name, std::int64_t duty, std::int64_t vol) {
-  return _u32(DUTY_INSTRUMENT) + _shortstr(name) + _instr_params(0, vol, duty);
-}
-
-Bytes _wave_instr(std::string_view name, std::int64_t level) {
-  return _u32(WAVE_INSTRUMENT) + _shortstr(name) + _instr_params(level);
-}
-
-Bytes _noise_instr(std::string_view name) {
-  return _u32(NOISE_INSTRUMENT) + _shortstr(name) + _instr_params(0, 15);
-}
-
 Bytes _instrument(std::uint32_t type, const Instrument& instrument) {
   Bytes out;
   out.reserve(INSTRUMENT_SIZE);
@@ -196,15 +160,6 @@ Bytes _pattern(std::int64_t num, const Pattern& cells) {
   out.reserve(PATTERN_SIZE);
   out += _u32(num, "pattern index");
   append_cells(out, cells);
-  return out;
-}
-
-Bytes _pattern(std::int64_t num, NoteRows rows, std::int64_t instrument) {
-  detail::check_u32(instrument, "instrument");
-  Bytes out;
-  out.reserve(PATTERN_SIZE);
-  out += _u32(num, "pattern index");
-  append_cells(out, rows, static_cast<std::uint32_t>(instrument));
   return out;
 }
 

@@ -21,9 +21,6 @@ inline constexpr std::size_t SHORTSTR_MAX_TEXT = 255;
 inline constexpr std::size_t CELL_SIZE = 17;
 inline constexpr std::size_t PATTERN_SIZE = 4 + ROWS_PER_PATTERN * CELL_SIZE;  // 1092
 inline constexpr std::size_t INSTRUMENT_SIZE = 1385;
-inline constexpr std::size_t INSTRUMENT_PARAMS_OFFSET = 260;  // where _instr_params begins
-inline constexpr std::size_t INSTRUMENTS_PER_BANK = 15;
-inline constexpr std::size_t WAVE_COUNT = 16;
 inline constexpr std::size_t WAVE_SIZE = 32;
 inline constexpr std::size_t ROUTINE_COUNT = 16;
 inline constexpr std::uint32_t FORMAT_VERSION = 6;
@@ -42,17 +39,6 @@ constexpr std::size_t song_size(std::size_t patterns) {
   return FILE_FIXED_SIZE + FILE_SIZE_PER_PATTERN * patterns;
 }
 
-// A read-only run of note codes (0..71, or EMPTY_NOTE), e.g. one pattern's slice of a grid column.
-struct NoteRows {
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-
-  NoteRows() = default;
-  NoteRows(const std::uint8_t* first, std::size_t count) : data(first), size(count) {}
-  NoteRows(const std::vector<std::uint8_t>& notes)  // NOLINT(google-explicit-constructor)
-      : data(notes.data()), size(notes.size()) {}
-};
-
 // `field` names the value in the message when it does not fit.
 Bytes _u32(std::int64_t v, std::string_view field = "value");
 Bytes _u8(std::int64_t v, std::string_view field = "value");
@@ -62,18 +48,9 @@ Bytes _flag(std::int64_t v, std::string_view field = "flag");
 // of an invalid UTF-8 sequence becomes one '?'; the result is cut to 255 bytes.
 Bytes _shortstr(std::string_view s);
 
-// An instrument record from offset 260 on (length, volume, sweeps, duty, wave, sub-pattern).
-Bytes _instr_params(std::int64_t wave_output_level = 0, std::int64_t initial_volume = 15,
-                    std::int64_t duty = 2);
-Bytes _duty_instr(std::string_view name = "", std::int64_t duty = 2, std::int64_t vol = 15);
-Bytes _wave_instr(std::string_view name = "", std::int64_t level = 1);
-Bytes _noise_instr(std::string_view name = "");
 // Any instrument record: its type, then every field of `instrument`.
 Bytes _instrument(std::uint32_t type, const Instrument& instrument);
 
-// Pattern index `num`, then 64 cells from `rows`: missing rows are empty cells, rows past the
-// 64th are dropped. A cell with a note carries `instrument`, an empty cell instrument 0.
-Bytes _pattern(std::int64_t num, NoteRows rows, std::int64_t instrument);
 // Pattern index `num`, then the 64 cells as they are. Throws Error for a cell the tracker cannot
 // read: an instrument above 15, a note that is neither 0..71 nor EMPTY_NOTE.
 Bytes _pattern(std::int64_t num, const Pattern& cells);
@@ -83,7 +60,8 @@ Bytes _order(const std::array<std::vector<std::int64_t>, 4>& chan_lists);
 
 namespace detail {
 
-// Appends an instrument record from offset 260 on: what _instr_params returns, for any fields.
+// Appends an instrument record from offset 260 on (length, volume, sweeps, duty, wave,
+// sub-pattern).
 void append_instrument_params(Bytes& out, const Instrument& instrument);
 
 // Throws Error "<field> <v> does not fit its field (<lo> to <hi>)" when v is outside lo..hi.

@@ -118,7 +118,10 @@ void check_orders(const Module& module);
 // pattern that does not exist.
 Bytes module_bytes(const Module& module);
 
-// As write_song: built in memory, then written through a temporary file beside `path`.
+// Builds the file in memory, then writes it to a temporary file beside the file `path` names and
+// renames it over that file. A symbolic link is followed and stays; only a regular file is
+// replaced, and it keeps its permissions. On any failure nothing is left behind and an existing
+// file stays as it was.
 void write_module(const std::filesystem::path& path, const Module& module);
 
 }  // namespace tessivar::songfile

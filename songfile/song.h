@@ -36,13 +36,7 @@ struct Song {
 // The whole file, 63718 + 4384*N bytes. Throws Error for a value that does not fit its field.
 Bytes song_bytes(const Song& song);
 
-// Builds the file in memory, then writes it to a temporary file beside the file `path` names and
-// renames it over that file. A symbolic link is followed and stays; only a regular file is
-// replaced, and it keeps its permissions. On any failure nothing is left behind and an existing
-// file stays as it was.
-void write_song(const std::filesystem::path& path, const Song& song);
-
-// The file write_song(path, ...) creates or replaces: `path` itself, or where its chain of
+// The file write_module(path, ...) creates or replaces: `path` itself, or where its chain of
 // symbolic links ends. On a loop or an unreadable link `ec` is set and `path` comes back.
 std::filesystem::path resolve_links(const std::filesystem::path& path, std::error_code& ec);
 

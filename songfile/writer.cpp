@@ -158,12 +158,6 @@ Bytes module_bytes(const Module& module) {
   return out;
 }
 
-void write_song(const std::filesystem::path& path, const Song& song) {
-  const Bytes bytes = song_bytes(song);
-  detail::SystemFileOps ops;
-  detail::write_file(path, bytes, ops);
-}
-
 void write_module(const std::filesystem::path& path, const Module& module) {
   const Bytes bytes = module_bytes(module);
   detail::SystemFileOps ops;

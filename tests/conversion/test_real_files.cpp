@@ -34,7 +34,7 @@ TEST(RealFiles, EachConvertsOrFailsWithAMessage) {
     SCOPED_TRACE(entry.path().filename().string());
     const fs::path out = out_dir / (entry.path().stem().string() + ".uge");
     try {
-      convert(entry.path(), out, ConversionSettings{});
+      convert_file(entry.path(), out, ConversionSettings{});
       const auto size = fs::file_size(out);
       EXPECT_GE(size, 68102u);
       EXPECT_EQ((size - 63718) % 4384, 0u);
@@ -99,7 +99,7 @@ TEST(RealFiles, PlainConversionBytesAreUnchanged) {
     SCOPED_TRACE(c.file);
     const fs::path midi = fs::path(dir) / (std::string(c.file) + ".mid");
     if (!fs::exists(midi)) continue;
-    const std::string bytes = songfile::song_bytes(build_song(extract_notes(midi), c.cfg));
+    const std::string bytes = songfile::module_bytes(convert_midi(midi, c.cfg).module);
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(fnv1a(bytes), c.fnv);
   }

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -11,7 +10,6 @@
 #include "base/error.h"
 #include "plain/extract_notes.h"
 #include "support/midi_builder.h"
-#include "support/temp_dir.h"
 
 namespace tessivar {
 
@@ -235,23 +233,6 @@ TEST(ExtractNotes, PassesReaderFailuresOnUnchanged) {
   EXPECT_THAT([&] { extract(f); },
               ThrowsMessage<Error>(HasSubstr("track 2: data byte 0x3C at byte 43 with no running "
                                              "status")));
-  const testing_util::TempDir temp("tessivar-extract");
-  const std::filesystem::path missing = temp / "no_such_file.mid";
-  EXPECT_THAT(
-      [&] { extract_notes(missing); },
-      ThrowsMessage<Error>(HasSubstr("cannot read MIDI file \"" + missing.string() + "\"")));
-}
-
-TEST(ExtractNotes, ReadsFromAPathLikeFromBytes) {
-  const testing_util::TempDir temp("tessivar-extract");
-  const std::filesystem::path path = temp / "song.mid";
-  midi::File f(120);
-  f.track().note_on(0, 60, 100).note_on(5, 67, 90).note_off(5, 67).note_off(5, 60);
-  f.track().note_on(2, 64, 100).note_off(9, 64);
-  f.write(path);
-  const NoteList notes = extract_notes(path);
-  EXPECT_EQ(notes.ticks_per_beat, 120);
-  EXPECT_THAT(notes.notes, ElementsAre(NoteEvent{0, 60}, NoteEvent{2, 64}, NoteEvent{5, 67}));
 }
 
 }  // namespace

@@ -21,6 +21,17 @@ using testing_util::shortstr_at;
 using testing_util::u32_at;
 using testing_util::u8_at;
 
+// An instrument record's fields as the arrangement sets them, the rest at their defaults.
+Instrument instrument(std::string name, std::int64_t volume, std::int64_t duty,
+                      std::int64_t level) {
+  Instrument i;
+  i.name = std::move(name);
+  i.initial_volume = volume;
+  i.duty = duty;
+  i.wave_output_level = level;
+  return i;
+}
+
 TEST(IntegerEncoders, WriteLittleEndianAtTheLimits) {
   struct Case {
     const char* name;
@@ -59,16 +70,20 @@ TEST(IntegerEncoders, RefuseValuesOutsideTheFieldNamingIt) {
        "Pulse 1 volume 300 does not fit its field (0 to 255)"},
       {"named u32", [] { return _u32(-1, "ticks per row"); },
        "ticks per row -1 does not fit its field (0 to 4294967295)"},
-      {"instrument volume", [] { return _duty_instr("", 2, 256); },
+      {"instrument volume", [] { return _instrument(DUTY_INSTRUMENT, instrument("", 256, 2, 0)); },
        "initial volume 256 does not fit its field (0 to 255)"},
-      {"instrument duty", [] { return _duty_instr("", -1, 15); },
+      {"instrument duty", [] { return _instrument(DUTY_INSTRUMENT, instrument("", 15, -1, 0)); },
        "duty -1 does not fit its field (0 to 255)"},
-      {"wave level", [] { return _wave_instr("", 4294967296); },
+      {"wave level", [] { return _instrument(WAVE_INSTRUMENT, instrument("", 15, 2, 4294967296)); },
        "wave output level 4294967296 does not fit"},
-      {"pattern index", [] { return _pattern(-1, NoteRows{}, 1); },
-       "pattern index -1 does not fit"},
-      {"pattern instrument", [] { return _pattern(1, NoteRows{}, 4294967296); },
-       "instrument 4294967296 does not fit"},
+      {"pattern index", [] { return _pattern(-1, Pattern{}); }, "pattern index -1 does not fit"},
+      {"pattern instrument",
+       [] {
+         Pattern p{};
+         p[3].instrument = 16;
+         return _pattern(2, p);
+       },
+       "pattern 2 row 3: instrument 16 is past the bank's 15"},
       {"order entry",
        [] {
          return _order({{{1}, {}, {-5}, {}}});
@@ -152,7 +167,6 @@ TEST(Shortstr, CutsTo255BytesAfterReplacing) {
 }
 
 TEST(RecordSizes, MatchTheFileFormat) {
-  const std::vector<std::uint8_t> too_many(70, 60);
   struct Case {
     const char* name;
     std::size_t actual;
@@ -163,13 +177,9 @@ TEST(RecordSizes, MatchTheFileFormat) {
       {"shortstring", _shortstr("x").size(), 256},
       {"CELL_SIZE", CELL_SIZE, 17},
       {"PATTERN_SIZE", PATTERN_SIZE, 1092},
-      {"pattern without rows", _pattern(1, NoteRows{}, 1).size(), 1092},
-      {"pattern with 70 rows", _pattern(1, too_many, 1).size(), 1092},
+      {"pattern", _pattern(1, Pattern{}).size(), 1092},
       {"INSTRUMENT_SIZE", INSTRUMENT_SIZE, 1385},
-      {"instrument parameters", _instr_params().size(), 1385 - 260},
-      {"duty instrument", _duty_instr("Pulse 1", 3, 200).size(), 1385},
-      {"wave instrument", _wave_instr("Bass", 3).size(), 1385},
-      {"noise instrument", _noise_instr().size(), 1385},
+      {"instrument", _instrument(NOISE_INSTRUMENT, Instrument{}).size(), 1385},
       {"order lists for N = 2", _order({{{1, 2}, {3, 4}, {5, 6}, {7, 8}}}).size(), 32 + 16 * 2},
       {"song_size(1)", song_size(1), 68102},
   };
@@ -190,11 +200,11 @@ TEST(Instruments, CarryTheirTypeNameAndParametersAtTheirOffsets) {
     std::uint32_t level;
   };
   const Case cases[] = {
-      {"duty", _duty_instr("Pulse 1", 3, 200), 0, "Pulse 1", 200, 3, 0},
-      {"duty defaults", _duty_instr(), 0, "", 15, 2, 0},
-      {"wave", _wave_instr("Bass", 3), 1, "Bass", 15, 2, 3},
-      {"wave defaults", _wave_instr(), 1, "", 15, 2, 1},
-      {"noise", _noise_instr(), 2, "", 15, 2, 0},
+      {"duty", _instrument(DUTY_INSTRUMENT, instrument("Pulse 1", 200, 3, 0)), 0, "Pulse 1", 200, 3,
+       0},
+      {"defaults", _instrument(DUTY_INSTRUMENT, Instrument{}), 0, "", 15, 2, 0},
+      {"wave", _instrument(WAVE_INSTRUMENT, instrument("Bass", 15, 2, 3)), 1, "Bass", 15, 2, 3},
+      {"noise", _instrument(NOISE_INSTRUMENT, Instrument{}), 2, "", 15, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,25 +226,23 @@ TEST(Instruments, CarryTheirTypeNameAndParametersAtTheirOffsets) {
   }
 }
 
-TEST(Pattern, FillsMissingRowsDropsExtraOnesAndGivesOnlyNotesTheInstrument) {
-  std::vector<std::uint8_t> rows = {60, 90, 0, 71};  // note code 0 is a note, not an empty cell
-  const Bytes record = _pattern(4294967295, rows, 2);
+TEST(Pattern, WritesEachCellAsItIs) {
+  Pattern cells{};
+  cells[0] = {60, 2, Effect::note_delay, 3};
+  cells[1] = {0, 0, Effect::set_speed, 255};  // note code 0 is a note, not an empty cell
+  cells[63] = {EMPTY_NOTE, 15, Effect::arpeggio, 0x37};
+  const Bytes record = _pattern(4294967295, cells);
   ASSERT_EQ(record.size(), 1092u);
   EXPECT_EQ(u32_at(record, 0), 4294967295u);
-
-  const std::uint32_t notes[] = {60, 90, 0, 71};
-  const std::uint32_t instruments[] = {2, 0, 2, 2};
   for (std::size_t row = 0; row < 64; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
     const std::size_t cell = 4 + row * 17;
-    EXPECT_EQ(u32_at(record, cell), row < 4 ? notes[row] : 90u);
-    EXPECT_EQ(u32_at(record, cell + 4), row < 4 ? instruments[row] : 0u);
-    EXPECT_TRUE(all_zero(record, cell + 8, 9)) << "reserved and effect";
+    EXPECT_EQ(u32_at(record, cell), cells[row].note);
+    EXPECT_EQ(u32_at(record, cell + 4), cells[row].instrument);
+    EXPECT_EQ(u32_at(record, cell + 8), 0u) << "reserved";
+    EXPECT_EQ(u32_at(record, cell + 12), static_cast<std::uint32_t>(cells[row].effect));
+    EXPECT_EQ(u8_at(record, cell + 16), cells[row].param);
   }
-
-  rows.assign(64, 90);
-  rows.push_back(12);  // a 65th row must not reach the record
-  EXPECT_EQ(_pattern(1, rows, 1), _pattern(1, NoteRows{}, 1));
 }
 
 TEST(Order, WritesEachListAsCountPlusOneEntriesAndZero) {

@@ -271,7 +271,7 @@ TEST_F(WriteSong, ReplacesAnExistingFileWithExactlyTheSongBytes) {
   song.grid[0][3] = 10;
   song.name = "line\r\nend\n";  // raw bytes, no newline translation
 
-  write_song(target, song);
+  write_module(target, to_module(song));
   EXPECT_EQ(read(target), song_bytes(song));
   EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
 }
@@ -282,7 +282,7 @@ TEST_F(WriteSong, AValueThatDoesNotFitLeavesTheDiskUntouched) {
   Song song = empty_song(1);
   song.p1_volume = 256;
 
-  EXPECT_THAT([&] { write_song(target, song); },
+  EXPECT_THAT([&] { write_module(target, to_module(song)); },
               ThrowsMessage<Error>(HasSubstr("Pulse 1 volume 256")));
   EXPECT_EQ(read(target), "old song");
   EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
@@ -320,7 +320,7 @@ TEST_F(WriteSong, ReportsTheSystemReasonWhenThePathCannotTakeAFile) {
     const auto before = names_in(dir);
 
     EXPECT_THAT(
-        [&] { write_song(target, empty_song(1)); },
+        [&] { write_module(target, to_module(empty_song(1))); },
         ThrowsMessage<Error>(HasSubstr("Cannot write " + target.string() + ": " + c.reason)));
     EXPECT_EQ(names_in(dir), before) << "no temporary file left behind";
   }
@@ -334,7 +334,7 @@ void expect_refused(const fs::path& target, const std::string& message) {
   const auto before = names_in(folder);
   const fs::file_type type = fs::symlink_status(target).type();
 
-  EXPECT_THAT([&] { write_song(target, empty_song(1)); },
+  EXPECT_THAT([&] { write_module(target, to_module(empty_song(1))); },
               ThrowsMessage<Error>(HasSubstr("Cannot write " + target.string() + ": " + message)));
   EXPECT_EQ(names_in(folder), before) << "nothing created beside it";
   EXPECT_EQ(fs::symlink_status(target).type(), type);
@@ -404,7 +404,7 @@ TEST_F(WriteSong, WritesWhereASymbolicLinkPointsAndKeepsTheLink) {
       GTEST_SKIP() << "no symbolic links here: " << e.what();
     }
 
-    write_song(link, song);
+    write_module(link, to_module(song));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(fs::read_symlink(link).string(), c.link_text);
     EXPECT_EQ(read(c.pointee), song_bytes(song));
@@ -420,7 +420,7 @@ TEST_F(WriteSong, WritesWhereASymbolicLinkPointsAndKeepsTheLink) {
   fs::create_symlink("loop-b.uge", out / "loop-a.uge");
   fs::create_symlink("loop-a.uge", out / "loop-b.uge");
   EXPECT_THAT(
-      [&] { write_song(out / "loop-a.uge", song); },
+      [&] { write_module(out / "loop-a.uge", to_module(song)); },
       ThrowsMessage<Error>(HasSubstr("Cannot write " + (out / "loop-a.uge").string() + ": " +
                                      reason(std::errc::too_many_symbolic_link_levels))));
 }
@@ -437,19 +437,19 @@ TEST_F(WriteSong, AReplacedSongKeepsItsPermissionsAndANewOneGetsTheDefault) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     put(target, "old song");
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-    write_song(target, empty_song(1));
+    write_module(target, to_module(empty_song(1)));
     EXPECT_EQ(mode_of(target), mode);
     EXPECT_EQ(read(target), song_bytes(empty_song(1)));
   }
 
   const mode_t umask_now = ::umask(022);
   ::umask(umask_now);
-  write_song(dir_ / "new.uge", empty_song(1));
+  write_module(dir_ / "new.uge", to_module(empty_song(1)));
   EXPECT_EQ(mode_of(dir_ / "new.uge"), 0666 & ~umask_now);
 
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
-    write_song(target, empty_song(1));
+    write_module(target, to_module(empty_song(1)));
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 1234u);
@@ -685,7 +685,7 @@ TEST_F(WriteSong, AnInterruptedWriteLeavesOnlyThePreviousSong) {
     } else {
       EXPECT_EQ(names_in(dir_).size(), 2u) << "nothing can clean up after SIGKILL";
       // The next write to the same song finds the file of a process that has gone.
-      write_song(target, empty_song(1));
+      write_module(target, to_module(empty_song(1)));
       EXPECT_THAT(names_in(dir_), testing::ElementsAre("song.uge"));
     }
     EXPECT_EQ(read(target), previous);

@@ -32,16 +32,13 @@ void BatchRunner::run(const QStringList& files, const QStringList& unreadable,
       files,
       [cfg, out_dir, shown_dir, targets](const QString& input) {
         const QString file = song_file_for(input);
-        const std::filesystem::path target = platform::to_path(QDir(out_dir).filePath(file));
-        targets->check(platform::to_path(input), target);
-        ConversionSettings named = cfg;
-        named.song_name = base_name(input.toStdString());
-        if (named.song_name.empty()) named.song_name = "untitled";
-        const Conversion conversion = convert_file(platform::to_path(input), target, named);
-        targets->add(target);
+        const Conversion conversion = convert_batch_file(
+            {platform::to_path(input), platform::to_path(QDir(out_dir).filePath(file)),
+             std::nullopt, std::nullopt},
+            cfg, *targets);
         QString shown = shown_dir.isEmpty() ? QDir::toNativeSeparators(QDir(out_dir).filePath(file))
                                             : shown_dir + file;
-        for (const std::string& warning : conversion_warnings(named, conversion.report)) {
+        for (const std::string& warning : conversion_warnings(cfg, conversion.report)) {
           shown += QStringLiteral("\n    ⚠ warning: ") + QString::fromStdString(warning);
         }
         return shown;
