@@ -98,7 +98,7 @@ TEST(RealFiles, PlainConversionBytesAreUnchanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const fs::path midi = fs::path(dir) / (std::string(c.file) + ".mid");
-    if (!fs::exists(midi)) continue;
+    ASSERT_TRUE(fs::is_regular_file(midi)) << "the folder lacks a pinned file: " << midi;
     const std::string bytes = songfile::module_bytes(convert_midi(midi, c.cfg).module);
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(fnv1a(bytes), c.fnv);
