@@ -67,6 +67,7 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
     complete_report(performance, result, songfile::ExportLayout::tracker);
   } else {
     result.report.arranged = false;
+    result.report.counted = false;
     result.report.size = songfile::export_size(result.module, songfile::ExportLayout::tracker);
   }
   result.report.patterns = result.module.patterns.size();
@@ -86,6 +87,9 @@ std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
   warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
   for (std::string& warning : songfile::export_warnings(report.size)) {
     warnings.push_back(std::move(warning));
+  }
+  if (std::string heard = heard_warning(report); !heard.empty()) {
+    warnings.push_back(std::move(heard));
   }
   return warnings;
 }
@@ -228,6 +232,9 @@ Conversion convert_file(const std::filesystem::path& midi_path,
 
 Conversion convert_batch_file(const BatchFile& file, const ConversionSettings& cfg,
                               songfile::SongTargets& targets, ReportWanted wanted) {
+  // What is wrong with the input before what its song would do: a missing second input whose
+  // song would replace the first's is missing.
+  check_midi_file(file.midi);
   targets.check(file.midi, file.song);
   if (file.sound) targets.check_sound(file.midi, file.song, *file.sound);
   ConversionSettings named = cfg;

@@ -67,14 +67,16 @@ struct BatchFile {
 // The song of `file.midi`, named `file.name` or after the MIDI file ("untitled" when that leaves
 // nothing), written to `file.song` (convert_file) once `targets` has checked that neither the
 // song nor its sound replaces a file of the run; `targets` then knows the song. Throws Error
-// for either, and as convert_file does.
+// first for an input that is missing or no file (a folder, a pipe), then for either, and as
+// convert_file does.
 Conversion convert_batch_file(const BatchFile& file, const ConversionSettings& cfg,
                               songfile::SongTargets& targets,
                               ReportWanted wanted = ReportWanted::full);
 
 // What the user should know of a song written with these settings, one message each: values the
 // tracker cannot hold (tracker_warnings), then a song a game's bank or the driver's order count
-// does not take whole (songfile::export_warnings). The command line prints them on standard
+// does not take whole (songfile::export_warnings), then a song silent or playing under a tenth
+// of the file's notes (heard_warning). The command line prints them on standard
 // error, the window shows them.
 std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
                                              const ConversionReport& report);

@@ -64,8 +64,39 @@ constexpr std::uint32_t MIN_HEADER_LENGTH = 6;
 
 }  // namespace
 
+std::string not_a_midi_file(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return {};
+    case fs::file_type::not_found:
+      return "no such file";
+    case fs::file_type::directory:
+      return "it is a folder, not a MIDI file";
+    case fs::file_type::fifo:
+      return "it is a pipe (FIFO), not a MIDI file";
+    case fs::file_type::socket:
+      return "it is a socket, not a MIDI file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "it is a device, not a MIDI file";
+    default:
+      // Not reachable (a folder on the way denies access, say): the reading says why.
+      return ec ? ec.message() : std::string();
+  }
+}
+
+void check_midi_file(const std::filesystem::path& path) {
+  if (const std::string what = not_a_midi_file(path); !what.empty()) {
+    throw Error("cannot read MIDI file " + display_name(path) + ": " + what);
+  }
+}
+
 std::vector<std::uint8_t> read_midi_file(const std::filesystem::path& path) {
   const std::string name = display_name(path);
+  check_midi_file(path);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) throw Error("cannot read MIDI file " + name + ": " + ec.message());

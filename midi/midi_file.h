@@ -21,6 +21,14 @@ inline constexpr std::uintmax_t MAX_MIDI_FILE_SIZE = std::uintmax_t{256} << 20;
 // 256 MiB file can reach (each delta is below 2^28, each event at least six bytes).
 inline constexpr std::int64_t MAX_TRACK_TICK = (std::int64_t{1} << 54) - 1;
 
+// What `path` is when it is not a file that can be read as a MIDI file, in the user's words: "no
+// such file", "it is a folder, not a MIDI file", "it is a pipe (FIFO), not a MIDI file"; empty
+// for a file (or a link to one).
+std::string not_a_midi_file(const std::filesystem::path& path);
+
+// Throws Error "cannot read MIDI file "<path>": " and why, where not_a_midi_file says why.
+void check_midi_file(const std::filesystem::path& path);
+
 // The whole file in memory, read once. Throws Error naming the file when it is missing,
 // unreadable or larger than MAX_MIDI_FILE_SIZE, and the header's "not a MIDI file" Error when
 // its first bytes say so, before the rest is read.

@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
@@ -101,6 +102,27 @@ std::string report_text(const ConversionReport& r) {
   text += "\n  " + songfile::size_text(r.size) + "\n";
   for (const std::string& trade : r.fit) text += "  fit: " + trade + "\n";
   return text;
+}
+
+std::string heard_warning(const ConversionReport& r) {
+  if (!r.counted) return {};
+  const std::int64_t in_file = r.notes + r.drum_hits;
+  std::int64_t heard = 0;
+  for (const ChannelReport& c : r.channels) heard += c.kept;
+  if (in_file == 0) return "the file has no notes: the song is silent";
+  const std::string of_file =
+      " of the file's " + count(in_file) + (r.drum_hits > 0 ? " notes and drum hits" : " notes");
+  if (heard == 0) {
+    const bool all_off =
+        !r.parts.empty() && std::all_of(r.parts.begin(), r.parts.end(),
+                                        [](const PartReport& p) { return p.choice == "off"; });
+    return "the song is silent: it plays none" + of_file +
+           (all_off ? " (the map turns every part off)" : "");
+  }
+  if (heard * 10 < in_file) {
+    return "the song plays only " + count(heard) + of_file + ", under a tenth";
+  }
+  return {};
 }
 
 }  // namespace tessivar

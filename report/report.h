@@ -40,6 +40,7 @@ struct PartReport {
 
 struct ConversionReport {
   bool arranged = false;
+  bool counted = true;  // false when only the song's size was asked for: no notes counted
   std::array<ChannelReport, songfile::CHANNEL_COUNT> channels;  // Pulse 1, Pulse 2, Wave, Noise
   std::int64_t notes = 0;                                       // pitched notes in the file
   std::int64_t drum_hits = 0;                                   // notes on MIDI channel 10
@@ -93,5 +94,10 @@ std::string report_line(const ConversionReport& report);
 
 // Several lines: the line above, then a line per channel, the tempo and the drums.
 std::string report_text(const ConversionReport& report);
+
+// A warning when the song plays nothing of the file, or under a tenth of its notes and drum hits
+// (a tempo too fast for the driver's rows, a map that turns every part off); empty otherwise, and
+// when the report counted no notes.
+std::string heard_warning(const ConversionReport& report);
 
 }  // namespace tessivar

@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "midi/midi_file.h"
 #include "ui/app.h"
 #include "ui/builders.h"
 #include "ui/parts/parts_dialog.h"
@@ -47,7 +48,10 @@ void App::_schedule_preview() {
   // With several files, the first is previewed.
   const QString path = source_->files().value(0);
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
-    preview_->clear(path.isEmpty() ? QString() : QStringLiteral("No such file."));
+    // What the path is instead, as the command line says it: "It is a folder, not a MIDI file."
+    QString why = QString::fromStdString(not_a_midi_file(platform::to_path(path)));
+    if (why.isEmpty()) why = QStringLiteral("no such file");
+    preview_->clear(path.isEmpty() ? QString() : why.left(1).toUpper() + why.mid(1) + '.');
     return;
   }
   ConversionSettings cfg;

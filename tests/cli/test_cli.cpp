@@ -14,6 +14,10 @@
 #include <variant>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "cli/convert_files.h"
 #include "cli/parse_job.h"
 #include "conversion/conversion.h"
@@ -330,6 +334,67 @@ TEST_F(Cli, RefusesToOverwriteThroughALink) {
       EXPECT_EQ(r.status, 1);
       EXPECT_THAT(r.err, HasSubstr(c.refused + ", written for an earlier input"));
     }
+  }
+}
+
+// An input that cannot be read says what it is, before anything about where its song would go.
+TEST_F(Cli, AnInputThatIsNoMidiFileSaysWhatItIs) {
+  write_song("a.mid");
+  fs::create_directories(dir_ / "songs.mid");
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  std::vector<Case> cases = {
+      // Both would go to output/a.uge: the second is missing, which is what matters.
+      {{"a.mid", "sub/a.mid"}, "sub/a.mid: cannot read MIDI file \"sub/a.mid\": no such file\n"},
+      {{"songs.mid", "-o", "x.uge"},
+       "songs.mid: cannot read MIDI file \"songs.mid\": it is a folder, not a MIDI file\n"},
+      {{"songs.mid", "--parts"},
+       "songs.mid: cannot read MIDI file \"songs.mid\": it is a folder, not a MIDI file\n"},
+  };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.mid").c_str(), 0600), 0);
+  cases.push_back({{"pipe.mid", "-o", "x.uge"},
+                   "pipe.mid: cannot read MIDI file \"pipe.mid\": it is a pipe (FIFO), not a MIDI "
+                   "file\n"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, native(c.said));
+  }
+}
+
+// A song that plays nothing of the file, or under a tenth of it, is written with a warning.
+TEST_F(Cli, WarnsWhenTheSongIsSilentOrPlaysUnderATenthOfTheNotes) {
+  midi::File fast(96);
+  auto& t = fast.track().tempo(0, 1);  // a microsecond per quarter note
+  for (int i = 0; i < 32; ++i) t.note_on(0, 60 + i % 12, 100).note_off(96, 60 + i % 12);
+  fast.write(dir_ / "fast.mid");
+  midi::four_parts().write(dir_ / "four.mid");
+  const struct {
+    std::vector<std::string> args;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {{"fast.mid", "--arrange"},
+       "fast.mid: warning: the song plays only 3 of the file's 32 notes, under a tenth\n"},
+      {{"four.mid", "--arrange", "--map", "1=off,2=off,3=off,4=off"},
+       "four.mid: warning: the song is silent: it plays none of the file's 88 notes (the map turns "
+       "every part off)\n"},
+      {{"four.mid", "--arrange", "--map", "1=off,2=off,3=off"}, nullptr},
+      {{"fast.mid", "--report"}, nullptr},  // the plain conversion keeps a note per row: all 32
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "song.uge"});
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "song.uge"));
+    EXPECT_EQ(r.err, c.warning ? c.warning : "");
+    fs::remove(dir_ / "song.uge");
   }
 }
 

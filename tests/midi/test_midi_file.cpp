@@ -368,10 +368,11 @@ TEST_F(MidiFileOnDisk, ReadsTheWholeFile) {
 TEST_F(MidiFileOnDisk, NamesTheFileAndTheReasonWhenItCannotBeRead) {
   const std::filesystem::path missing = dir_ / "missing.mid";
   EXPECT_THAT([&] { read_midi_file(missing); },
-              ThrowsMessage<Error>(HasSubstr("cannot read MIDI file \"" + missing.string() +
-                                             "\": No such file or directory")));
+              ThrowsMessage<Error>(
+                  HasSubstr("cannot read MIDI file \"" + missing.string() + "\": no such file")));
   EXPECT_THAT([&] { read_midi_file(dir_); },
-              ThrowsMessage<Error>(HasSubstr("cannot read MIDI file \"" + dir_.string() + "\": ")));
+              ThrowsMessage<Error>(HasSubstr("cannot read MIDI file \"" + dir_.string() +
+                                             "\": it is a folder, not a MIDI file")));
 }
 
 TEST_F(MidiFileOnDisk, RefusesFilesOver256MiBBeforeReadingThem) {

@@ -3,6 +3,7 @@
 // the status line, the remembered folder, the file dialog left to its own look).
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,11 @@
 #include <QStyle>
 #include <QWheelEvent>
 #include <functional>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "conversion/conversion.h"
 #include "gui_support.h"
@@ -296,6 +302,31 @@ TEST_F(Preview, AnUnreadableFileIsReportedInTheLineNotADialog) {
   EXPECT_FALSE(report().isEmpty());
   EXPECT_TRUE(find<PianoRoll>("preview")->notes().empty());
   EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+// A folder or a pipe chosen as the MIDI file says what it is, as the command line does.
+TEST_F(Preview, APathThatIsNoFileSaysWhatItIs) {
+  const QString folder = path(QStringLiteral("songs.mid"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  struct Case {
+    QString path;
+    QString said;
+  };
+  std::vector<Case> cases = {
+      {folder, QStringLiteral("It is a folder, not a MIDI file.")},
+      {path(QStringLiteral("missing.mid")), QStringLiteral("No such file.")},
+  };
+#ifndef _WIN32
+  const QString pipe = path(QStringLiteral("pipe.mid"));
+  ASSERT_EQ(::mkfifo(platform::to_path(pipe).c_str(), 0600), 0);
+  cases.push_back({pipe, QStringLiteral("It is a pipe (FIFO), not a MIDI file.")});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said.toStdString());
+    find<QLineEdit>("midi_path")->setText(c.path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return report() == c.said; }, 2000))
+        << report().toStdString();
+  }
 }
 
 TEST_F(Preview, ListenPlaysWithAPlayheadAndASecondPressStops) {
