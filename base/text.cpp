@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace tessivar {
 
@@ -120,27 +121,51 @@ bool is_blank(char c) {
   return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::u32string folded(std::string_view bytes) {
-  std::u32string text = decode_text(trim_name(bytes));
-  for (char32_t& c : text) c = fold_case(c);
-  return text;
+bool is_utf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const auto next = utf8_at(bytes, at);
+    if (!next) return false;
+    at += next->second;
+  }
+  return true;
+}
+
+// The code points of a text one at a time, read as decode_text reads them: a name a mebibyte
+// long is decoded no further than what is shown or compared of it.
+class CodePoints {
+ public:
+  explicit CodePoints(std::string_view bytes) : bytes_(bytes), utf8_(is_utf8(bytes)) {}
+  bool done() const { return at_ >= bytes_.size(); }
+  char32_t next() {
+    if (utf8_) {
+      const auto c = utf8_at(bytes_, at_);
+      at_ += c->second;
+      return c->first;
+    }
+    return static_cast<unsigned char>(bytes_[at_++]);
+  }
+
+ private:
+  std::string_view bytes_;
+  bool utf8_;
+  std::size_t at_ = 0;
+};
+
+std::size_t count_code_points(std::string_view bytes) {
+  std::size_t n = 0;
+  for (CodePoints text(bytes); !text.done(); text.next()) ++n;
+  return n;
 }
 
 }  // namespace
 
 std::u32string decode_text(std::string_view bytes) {
   std::u32string text;
-  text.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto next = utf8_at(bytes, at);
-    if (!next) {
-      text.clear();  // Latin-1: each byte its code point
-      for (const char b : bytes) text += static_cast<unsigned char>(b);
-      return text;
-    }
-    text += next->first;
-    at += next->second;
-  }
+  for (CodePoints points(bytes); !points.done();) text += points.next();
   return text;
 }
 
@@ -151,6 +176,7 @@ std::string_view trim_name(std::string_view bytes) {
 }
 
 char32_t fold_case(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
   for (const Fold& f : FOLDS) {
     if (c < f.first || c > f.last) continue;
     if (f.alternate && (c - f.first) % 2 != 0) return c;
@@ -160,25 +186,37 @@ char32_t fold_case(char32_t c) {
 }
 
 bool same_name(std::string_view a, std::string_view b) {
-  return folded(a) == folded(b);
+  a = trim_name(a);
+  b = trim_name(b);
+  if (a.size() > b.size()) std::swap(a, b);
+  // Either encoding spends one to four bytes on a code point (folding keeps their number): a
+  // long name is told apart from a short one without reading it.
+  const std::size_t n = count_code_points(a);
+  if (n > b.size() || n * 4 < b.size()) return false;
+  CodePoints x(a);
+  CodePoints y(b);
+  while (!x.done() && !y.done()) {
+    if (fold_case(x.next()) != fold_case(y.next())) return false;
+  }
+  return x.done() && y.done();
 }
 
 std::string display_text(std::string_view bytes, std::size_t most) {
-  const std::u32string text = decode_text(bytes);
   std::string out;
   std::size_t shown = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (CodePoints text(bytes); !text.done();) {
+    const char32_t c = text.next();
     std::string piece;
-    if (is_control(text[i])) {
+    if (is_control(c)) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(text[i]));
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c));
       piece = escaped;
     } else {
-      append_utf8(piece, text[i]);
+      append_utf8(piece, c);
     }
-    const std::size_t width = is_control(text[i]) ? piece.size() : 1;
+    const std::size_t width = is_control(c) ? piece.size() : 1;
     // Room for the ellipsis unless this is the last character.
-    const std::size_t room = i + 1 == text.size() ? most : most - 1;
+    const std::size_t room = text.done() ? most : most - 1;
     if (shown + width > room) return out + "\u2026";
     out += piece;
     shown += width;
@@ -192,7 +230,8 @@ std::string display_name(std::string_view bytes) {
 
 std::string json_text(std::string_view bytes) {
   std::string out = "\"";
-  for (const char32_t c : decode_text(bytes)) {
+  for (CodePoints text(bytes); !text.done();) {
+    const char32_t c = text.next();
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
