@@ -103,6 +103,13 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   report.speed_changes += layout.speed_changes;
   report.bars = layout.bars;
   report.first_bar = song_rows.first_bar_number;
+  const double start_seconds =
+      heard.tempo.seconds(static_cast<double>(song_rows.start_row) *
+                          static_cast<double>(heard.tempo.ticks_per_beat()) / rpb);
+  const OnsetErrors errors = onset_errors(heard, rows.timing, voices, drums, layout.cells,
+                                          song_rows.start_row, start_seconds);
+  report.onset_error_median_ms = errors.median_ms;
+  report.onset_error_largest_ms = errors.largest_ms;
   report.loop = std::move(layout.loop);
   report.bends_struck = file.sounding.bends_struck;
   report.bend_moves = moves.bends;

@@ -83,7 +83,7 @@ bool cut_note(std::size_t i, const std::vector<VoiceNote>& notes, std::int64_t n
               std::vector<Cell>& column, const RowTiming& timing) {
   const VoiceNote& v = notes[i];
   if (v.off >= next_on) return false;
-  const RowTiming::Place end = timing.place(static_cast<double>(v.off) / timing.clock.hz, v.row);
+  const RowTiming::Place end = timing.place_tick(v.off, v.row);
   if (end.row >= column.size()) return false;
   std::size_t cut_row = end.row;
   std::int64_t at = end.delay;
@@ -221,6 +221,34 @@ Cells write_speeds(Cells cells, const RowTiming& timing) {
     ++cells.speed_changes;
   }
   return cells;
+}
+
+OnsetErrors onset_errors(const Performance& performance, const RowTiming& timing,
+                         const Voices& voices, const DrumHits& drums, const Columns& song,
+                         std::size_t start_row, double start_seconds) {
+  std::vector<double> errors;
+  const auto heard = [&](std::size_t channel, std::size_t row, double seconds) {
+    if (row < start_row || row - start_row >= song[channel].size()) return;
+    const Cell& cell = song[channel][row - start_row];
+    const std::int64_t delay = cell.effect == Effect::note_delay ? cell.param : 0;
+    const double played =
+        static_cast<double>(timing.row_ticks[row] + delay - timing.row_ticks[start_row]) /
+        timing.clock.hz;
+    errors.push_back(std::abs(played - (seconds - start_seconds)) * 1000.0);
+  };
+  for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+    for (const VoiceNote& v : voices.channels[c]) {
+      heard(c, v.row, performance.seconds(performance.notes[v.note].start_tick));
+    }
+  }
+  for (const DrumHit& hit : drums.hits) heard(songfile::NOISE, hit.row, hit.time);
+  OnsetErrors result;
+  if (errors.empty()) return result;
+  const auto middle = errors.begin() + static_cast<std::ptrdiff_t>(errors.size() / 2);
+  std::nth_element(errors.begin(), middle, errors.end());
+  result.median_ms = *middle;
+  result.largest_ms = *std::max_element(errors.begin(), errors.end());
+  return result;
 }
 
 }  // namespace tessivar

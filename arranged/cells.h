@@ -64,4 +64,15 @@ void move_without_trigger(songfile::Cell& cell, std::size_t channel, int code);
 // its row: in an empty effect slot, else in place of the least harmful effect (song_wide_cell).
 Cells write_speeds(Cells cells, const RowTiming& timing);
 
+// How far from the file the onsets play, as the song's cells (`song`, from row `start_row` of
+// `timing` on, where the song starts at the file's `start_seconds`) hold them: a note delay that
+// gave way to a speed, a break or a jump plays on its row's first tick. In milliseconds.
+struct OnsetErrors {
+  double largest_ms = 0;
+  double median_ms = 0;
+};
+OnsetErrors onset_errors(const Performance& performance, const RowTiming& timing,
+                         const Voices& voices, const DrumHits& drums, const Columns& song,
+                         std::size_t start_row, double start_seconds);
+
 }  // namespace tessivar

@@ -147,6 +147,10 @@ RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
   timing.row_ticks[0] = 0;
   if (steady) {
     // The tempo each row starts in, as one whole speed: it changes only where the tempo does.
+    timing.grid_seconds.resize(rows + 1);
+    for (std::size_t r = 0; r <= rows; ++r) {
+      timing.grid_seconds[r] = tempo.seconds(static_cast<double>(r) * ticks_per_row);
+    }
     for (std::size_t r = 0; r < rows; ++r) {
       const double bpm = tempo.bpm_at(static_cast<double>(r) * ticks_per_row);
       const double ticks = 60.0 / bpm / rows_per_beat * clock.hz;
@@ -164,8 +168,22 @@ RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
   return timing;
 }
 
-RowTiming::Place RowTiming::place(double seconds, std::size_t from) const {
-  const std::int64_t tick = tick_of(seconds);
+std::int64_t RowTiming::tick_of(double seconds) const {
+  double ticks = seconds * clock.hz;
+  if (!grid_seconds.empty()) {
+    // The row whose time holds `seconds` (the first or last row past the ends), and the share of
+    // it that has gone by.
+    const auto after = std::upper_bound(grid_seconds.begin(), grid_seconds.end() - 1, seconds);
+    const auto row = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
+        after - grid_seconds.begin() - 1, 0, static_cast<std::ptrdiff_t>(rows()) - 1));
+    const double length = grid_seconds[row + 1] - grid_seconds[row];
+    const double share = length > 0 ? (seconds - grid_seconds[row]) / length : 0.0;
+    ticks = static_cast<double>(row_ticks[row]) + share * static_cast<double>(speed(row));
+  }
+  return static_cast<std::int64_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5);
+}
+
+RowTiming::Place RowTiming::place_tick(std::int64_t tick, std::size_t from) const {
   if (tick <= row_ticks.front()) return {0, 0};
   const auto last = row_ticks.end() - 1;
   auto first = row_ticks.begin();

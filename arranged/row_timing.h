@@ -43,6 +43,10 @@ struct RowTiming {
   DriverClock clock;
   // The driver tick each row starts on; one more entry than rows, ending the last row.
   std::vector<std::int64_t> row_ticks;
+  // Steady: the file's time of each row's start, in seconds (as row_ticks, one more than rows).
+  // A time then plays where the beat grid puts it, at its share of its row, not at its own time
+  // on the clock: a note on a row of the file's grid plays on that row, with no delay.
+  std::vector<double> grid_seconds;
 
   std::size_t rows() const { return row_ticks.size() - 1; }
   std::int64_t speed(std::size_t row) const { return row_ticks[row + 1] - row_ticks[row]; }
@@ -58,17 +62,20 @@ struct RowTiming {
   };
   // `from` is a row at or before the answer, if known: times placed in order find their rows
   // in a step or two.
-  Place place(double seconds, std::size_t from = 0) const;
-  // The nearest driver tick to a time.
-  std::int64_t tick_of(double seconds) const {
-    const double ticks = seconds * clock.hz;
-    return static_cast<std::int64_t>(ticks >= 0 ? ticks + 0.5 : ticks - 0.5);
+  Place place(double seconds, std::size_t from = 0) const {
+    return place_tick(tick_of(seconds), from);
   }
+  // Where a driver tick plays.
+  Place place_tick(std::int64_t tick, std::size_t from = 0) const;
+  // The driver tick nearest to where a time of the file plays: on the clock, or (steady) on the
+  // beat grid.
+  std::int64_t tick_of(double seconds) const;
 };
 
 // Rows 0..rows-1 at `rows_per_beat`, following the tempo map: each row on the tick nearest its
 // time, or, `steady`, each row one whole speed for the tempo it starts in (the speed changes only
-// where the tempo does; the song drifts from the file by the rounding).
+// where the tempo does; the song plays the file's beat grid at that tempo, and drifts from the
+// file's clock by the rounding).
 RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
                     const DriverClock& clock, bool steady = false);
 

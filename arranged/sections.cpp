@@ -317,6 +317,7 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const SpanR
   shape.once = once;
   Sections sections = store_sections(columns, shape);
   layout.song = std::move(sections.song);
+  layout.cells = std::move(columns);
   layout.gave_way.add(sections.gave_way);
   layout.bars = span.bars;
   const auto loop_bar =

@@ -55,6 +55,7 @@ struct BarLayout {
   PatternsAndOrders song;
   std::int64_t bars = 0;           // bars the song holds
   std::string loop;                // where the end goes, for the report
+  Columns cells;                   // the song's rows as written, from its first
   std::int64_t start_speed = 0;    // the header's ticks per row
   std::int64_t speed_changes = 0;  // Fxx added where the song or the loop starts
   GaveWay gave_way;                // to those speeds, the breaks and the jump

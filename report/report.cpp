@@ -63,6 +63,11 @@ std::string report_text(const ConversionReport& r) {
       count(r.ticks_per_row) + " ticks per row at " + format("%.4f", r.clock_hz) + " Hz" +
       (r.timer_tempo ? " (timer, divider " + count(r.timer_divider) + ")" : " (vertical blank)") +
       ", " + count(r.speed_changes) + " speed changes\n";
+  if (r.arranged) {
+    text += "  onsets as played: " + format("%.1f", r.onset_error_median_ms) +
+            " ms from the file (median), " + format("%.1f", r.onset_error_largest_ms) +
+            " ms at most\n";
+  }
   text += "  drums: " + count(r.drum_hits) + " hits in the file";
   for (const auto& [name, hits] : r.drums) text += ", " + name + " " + count(hits);
   text += "\n  bends: " + count(r.bends_struck) + " notes struck bent, " + count(r.bend_moves) +

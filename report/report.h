@@ -52,6 +52,9 @@ struct ConversionReport {
   double song_bpm = 0;
   double tempo_error_percent = 0;  // song against file, signed
   double max_drift_ticks = 0;      // the largest distance of a row from its time
+  // Arranged: how far from the file the onsets kept play, as the driver plays the song.
+  double onset_error_median_ms = 0;
+  double onset_error_largest_ms = 0;
   int rows_per_beat = 4;
   std::int64_t ticks_per_row = 0;  // the starting speed
   std::int64_t speed_changes = 0;  // Fxx effects written

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -335,6 +336,58 @@ TEST(SteadyTempo, SpeedChangesOnlyWhereTheTempoDoesAndRepeatedBarsAreStoredOnce)
   EXPECT_LT(std::abs(steady.report.tempo_error_percent), 3.0);
 }
 
+TEST(SteadyTempo, EveryNoteOnItsGridRowWithNoDelayAndTheSongEndsOnTheBarAfterIt) {
+  // Sixteen identical bars at 100 BPM (a sixteenth is 8.96 vertical blanks, no whole speed): a
+  // melody of quarters, eighths and a dotted rhythm, and a bass note each half bar.
+  midi::File f(96);
+  f.track().tempo(0, 600000);
+  auto& melody = f.track();
+  auto& bass = f.track();
+  const std::pair<int, std::uint32_t> bar[] = {{72, 96}, {74, 48}, {76, 48},
+                                               {77, 72}, {79, 24}, {81, 96}};
+  for (int b = 0; b < 16; ++b) {
+    for (const auto& [pitch, length] : bar) melody.note_on(0, pitch, 100).note_off(length, pitch);
+    for (const int pitch : {36, 43}) bass.note_on(0, pitch, 90).note_off(192, pitch);
+  }
+  const std::string bytes = f.bytes();
+  ConversionSettings cfg;
+  cfg.arrange = true;
+  cfg.tempo = TempoMode::steady;
+  const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
+  EXPECT_EQ(c.report.bars, 16);
+  for (std::size_t ch = 0; ch < 4; ++ch) {
+    for (std::size_t o = 0; o < c.module.orders[ch].size(); ++o) {
+      const auto& p = c.module.patterns[c.module.orders[ch][o] - 1];
+      for (std::size_t r = 0; r < 64; ++r) {
+        EXPECT_NE(p[r].effect, Effect::note_delay) << ch << " " << o << " " << r;
+        if (o > 0 || r > 0) {
+          EXPECT_NE(p[r].effect, Effect::set_speed) << ch << " " << o << " " << r;
+        }
+      }
+    }
+  }
+  std::vector<std::int64_t> melody_patterns = c.module.orders[0];
+  std::sort(melody_patterns.begin(), melody_patterns.end());
+  melody_patterns.erase(std::unique(melody_patterns.begin(), melody_patterns.end()),
+                        melody_patterns.end());
+  EXPECT_LE(melody_patterns.size(), 2u);
+  // Heard: 9 ticks a row, every onset on its grid row, the last note ending with the song.
+  const player::Performance played = player::perform(c.module);
+  const double row = 9.0 / 59.7275;
+  std::size_t melody_notes = 0;
+  for (const auto& n : played.notes) {
+    const double rows = n.start / row;
+    EXPECT_NEAR(rows, std::round(rows), 1e-6) << n.start;
+    melody_notes += n.channel == 0;
+  }
+  EXPECT_EQ(melody_notes, 16u * 6u);
+  EXPECT_NEAR(played.duration, 16 * 16 * row, 1e-9);
+  // The last quarter note sounds its whole four rows, up to the loop.
+  EXPECT_NEAR(played.notes.back().start, played.duration - 4 * row, 1e-6);
+  EXPECT_NEAR(played.notes.back().end, played.duration, 1e-6);
+  EXPECT_NEAR(c.report.tempo_error_percent, (8.96 / 9.0 - 1.0) * 100.0, 0.05);
+}
+
 TEST(GbStudio, TimerTempoWithDivider192KeepsTheOnsetsAt64Hz) {
   // 100 BPM, a note each beat: a row of a sixteenth is 9.6 ticks at 64 Hz.
   midi::File f(96);
@@ -358,9 +411,10 @@ TEST(GbStudio, TimerTempoWithDivider192KeepsTheOnsetsAt64Hz) {
     const player::Performance played = player::perform(c.module);
     EXPECT_DOUBLE_EQ(played.tick_seconds, 1.0 / 64);
     ASSERT_EQ(played.notes.size(), 16u);
+    // Steady, a row is 10 ticks: each beat 40 ticks on the grid, 4% slower than the file.
+    const double beat = steady ? 40.0 / 64 : 0.6;
     for (std::size_t i = 0; i < played.notes.size(); ++i) {
-      EXPECT_NEAR(played.notes[i].start, 0.6 * static_cast<double>(i), steady ? 0.05 : 1.0 / 64)
-          << i;
+      EXPECT_NEAR(played.notes[i].start, beat * static_cast<double>(i), 1.0 / 64) << i;
     }
   }
 }

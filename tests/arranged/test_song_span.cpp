@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,7 +163,9 @@ TEST(SongSpan, NoMarksOrOptionsFailForLackOfOrdersAndTheCountsAreWhatPlays) {
       cfg.fit = c.fit;
       const Conversion song = arranged(*bytes, cfg);
       EXPECT_LE(song.module.orders[0].size(), songfile::MAX_PLAYED_ORDERS);
-      if (c.until > 0) EXPECT_EQ(song.report.bars, c.until);
+      if (c.until > 0) {
+        EXPECT_EQ(song.report.bars, c.until);
+      }
       // Every note the report counts as kept is heard, and no other.
       std::int64_t kept = 0;
       for (const ChannelReport& ch : song.report.channels) kept += ch.kept;
@@ -236,6 +241,44 @@ TEST(SongSpan, ASongPastTheOrdersTheDriverPlaysTakesACoarserGridOrEndsAtTheBarTh
   const Conversion asked = arranged(long_piece, cfg);
   EXPECT_EQ(songfile::module_bytes(asked.module), songfile::module_bytes(cut.module));
   EXPECT_TRUE(asked.report.warnings.empty());
+}
+
+TEST(OnsetErrors, TheReportGivesTheOnsetsAsThePlayerHearsThemAgainstTheFile) {
+  // A melody alone after an empty bar, some notes off the sixteenth grid, at a tempo whose rows
+  // are no whole number of ticks.
+  midi::File f(BEAT);
+  f.track().tempo(0, 530000);
+  auto& t = f.track();
+  const std::uint32_t offsets[] = {0, 7, 0, 13, 5, 0, 19, 2, 0, 11, 0, 3};
+  std::vector<std::uint32_t> starts;
+  std::uint32_t now = BAR;
+  for (std::size_t i = 0; i < std::size(offsets); ++i) {
+    const std::uint32_t start = BAR + static_cast<std::uint32_t>(i) * BEAT + offsets[i];
+    t.note_on(start - now, 60 + static_cast<int>(i), 100)
+        .note_off(BEAT / 2, 60 + static_cast<int>(i));
+    now = start + BEAT / 2;
+    starts.push_back(start);
+  }
+  const std::string bytes = f.bytes();
+  const Performance performance = read_performance(midi::data(bytes), bytes.size());
+  for (const TempoMode tempo : {TempoMode::exact, TempoMode::steady}) {
+    ConversionSettings cfg;
+    cfg.tempo = tempo;
+    const Conversion song = arranged(bytes, cfg);
+    const player::Performance played = player::perform(song.module);
+    ASSERT_EQ(played.notes.size(), starts.size());
+    std::vector<double> errors;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const double file = performance.seconds(starts[i]) - performance.seconds(BAR);
+      errors.push_back(std::abs(played.notes[i].start - file) * 1000.0);
+    }
+    std::sort(errors.begin(), errors.end());
+    EXPECT_NEAR(song.report.onset_error_largest_ms, errors.back(), 0.01);
+    EXPECT_NEAR(song.report.onset_error_median_ms, errors[errors.size() / 2], 0.01);
+    if (tempo == TempoMode::exact) {
+      EXPECT_LE(errors.back(), 1000.0 * TICK / 2 + 0.01);
+    }
+  }
 }
 
 }  // namespace
