@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -13,6 +15,7 @@
 #include "arranged/song_span.h"
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "midi/midi_file.h"
 #include "player/play_notes.h"
 #include "songfile/export_size.h"
 #include "support/midi_builder.h"
@@ -279,6 +282,51 @@ TEST(OnsetErrors, TheReportGivesTheOnsetsAsThePlayerHearsThemAgainstTheFile) {
       EXPECT_LE(errors.back(), 1000.0 * TICK / 2 + 0.01);
     }
   }
+}
+
+TEST(SongSpan, RealFilesEndWithTheirMusicWithinTheOrdersOnTheGamesClock) {
+  const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
+  if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
+  int songs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".mid") continue;
+    std::vector<std::uint8_t> bytes;
+    Performance performance;
+    try {
+      bytes = read_midi_file(entry.path());
+      performance = read_performance(bytes.data(), bytes.size());
+    } catch (const Error&) {
+      continue;  // refused files are the real-file conversion test's concern
+    }
+    if (performance.notes.empty()) continue;
+    // The file's last bar, in seconds: at most this much silence before the loop.
+    const Meter meter = performance.meters.empty() ? Meter{} : performance.meters.back();
+    std::int64_t last = 0;
+    for (const PerformedNote& n : performance.notes) last = std::max(last, n.end_tick);
+    const double bar_ticks = static_cast<double>(performance.tempo.ticks_per_beat()) * 4.0 *
+                             meter.numerator / meter.denominator;
+    const double bar = performance.tempo.seconds(static_cast<double>(last)) -
+                       performance.tempo.seconds(static_cast<double>(last) - bar_ticks);
+    for (const TempoMode tempo : {TempoMode::exact, TempoMode::steady}) {
+      for (const bool fit : {false, true}) {
+        SCOPED_TRACE(entry.path().filename().string() + (fit ? " fit " : " ") +
+                     std::to_string(static_cast<int>(tempo)));
+        ConversionSettings cfg;
+        cfg.arrange = true;
+        cfg.tempo = tempo;
+        cfg.fit = fit;
+        const Conversion song = convert_midi(bytes.data(), bytes.size(), cfg);
+        EXPECT_LE(song.module.orders[0].size(), songfile::MAX_PLAYED_ORDERS);
+        EXPECT_FALSE(song.module.timer_tempo);  // the vertical blank, fitted or not
+        const player::Performance played = player::perform(song.module);
+        double heard_end = 0;
+        for (const auto& n : played.notes) heard_end = std::max(heard_end, n.end);
+        EXPECT_LT(played.duration - heard_end, bar * 1.1) << played.duration;
+        ++songs;
+      }
+    }
+  }
+  EXPECT_GT(songs, 0);
 }
 
 }  // namespace
