@@ -83,7 +83,9 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
   Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
-  std::vector<float> loudness = note_loudness(heard, cfg.normalise);
+  // From the notes as read: hearing leaves each note's velocity, channel and start as they are,
+  // and only the performance as read holds the controllers.
+  std::vector<float> loudness = note_loudness(file.file, cfg.normalise);
   if (choice.loudness_steps > 0)
     loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
   DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);

@@ -128,11 +128,32 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
   return parts;
 }
 
+namespace {
+
+// The performance to change into the notes as heard: all of it but the controller changes and
+// the bends, which can be most of a file and which the stages after this one read from the
+// performance as the file gives it.
+Performance copy_for_hearing(const Performance& performance) {
+  Performance heard;
+  heard.ticks_per_beat = performance.ticks_per_beat;
+  heard.tempo = performance.tempo;
+  heard.notes = performance.notes;
+  heard.meters = performance.meters;
+  heard.loop_start = performance.loop_start;
+  heard.loop_end = performance.loop_end;
+  heard.programs = performance.programs;
+  heard.controller_changes = performance.controller_changes;
+  heard.track_names = performance.track_names;
+  return heard;
+}
+
+}  // namespace
+
 SoundingNotes sounding_notes(const Performance& performance, const BendMap& bends) {
   SoundingNotes result;
   if (!pedal_pressed(performance.controls) && bends.empty()) return result;
-  Performance& heard = result.changed.emplace(performance);
-  result.pedal_holds = hold_pedal_notes(heard.notes, heard.controls);
+  Performance& heard = result.changed.emplace(copy_for_hearing(performance));
+  result.pedal_holds = hold_pedal_notes(heard.notes, performance.controls);
   if (bends.empty()) return result;
   for (PerformedNote& n : heard.notes) {
     if (n.is_drum()) continue;

@@ -54,7 +54,8 @@ Parts split_parts(const Performance& performance, const PartMap& map = {});
 
 // The notes as a listener hears them, before anything is placed: each pitched note's end as the
 // sustain and sostenuto pedals hold it (midi/pedal.h), and its pitch as the bend where it starts
-// makes it, to the nearest semitone. The performance is copied only when something changes.
+// makes it, to the nearest semitone. The performance is copied only when something changes, and
+// then without its controller changes and bends (read them from the performance as read).
 struct SoundingNotes {
   std::optional<Performance> changed;
   std::int64_t pedal_holds = 0;   // notes held past their release

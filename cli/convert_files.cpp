@@ -53,6 +53,16 @@ songfile::SongTargets run_targets(const Job& job) {
   return songfile::SongTargets(inputs);
 }
 
+// A song longer than the sound the program renders is refused before any of it is rendered.
+void check_render_length(const songfile::Module& module) {
+  const double seconds = player::song_seconds(module);
+  if (seconds <= player::MAX_RENDER_SECONDS) return;
+  const auto minutes = static_cast<long long>(seconds / 60.0);
+  throw Error("the song plays for " + std::to_string(minutes / 60) + " h " +
+              std::to_string(minutes % 60) +
+              " min: --wav renders at most one hour, so no WAV file was written");
+}
+
 int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& input : job.inputs) {
@@ -95,6 +105,7 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       }
       if (job.report) out << report_text(conversion.report);
       if (job.wav) {
+        check_render_length(conversion.module);
         const player::RenderOptions sound;
         player::write_wav(fs::u8path(*job.wav), player::render(conversion.module, sound),
                           sound.sample_rate);

@@ -46,19 +46,21 @@ void complete_report(const Performance& performance, Conversion& conversion,
   }
 }
 
+Conversion arranged_conversion(const Performance& performance, const ConversionSettings& cfg) {
+  Conversion result;
+  Arrangement arrangement = arrange(performance, cfg);
+  result.module = std::move(arrangement.module);
+  result.report = std::move(arrangement.report);
+  complete_report(performance, result, export_layout(cfg));
+  return result;
+}
+
 }  // namespace
 
 Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg,
                         ReportWanted wanted) {
+  if (cfg.arrange) return arranged_conversion(read_performance(data, size), cfg);
   Conversion result;
-  if (cfg.arrange) {
-    const Performance performance = read_performance(data, size);
-    Arrangement arrangement = arrange(performance, cfg);
-    result.module = std::move(arrangement.module);
-    result.report = std::move(arrangement.report);
-    complete_report(performance, result, export_layout(cfg));
-    return result;
-  }
   const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
   result.module = songfile::to_module(song);
   if (wanted == ReportWanted::full) {
@@ -77,6 +79,8 @@ Conversion convert_midi(const std::uint8_t* data, std::size_t size, const Conver
 
 Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg,
                         ReportWanted wanted) {
+  // The arranged conversion starts from the performance alone: the file's bytes go first.
+  if (cfg.arrange) return arranged_conversion(read_performance(midi_path), cfg);
   const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
   return convert_midi(bytes.data(), bytes.size(), cfg, wanted);
 }

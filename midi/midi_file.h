@@ -135,6 +135,8 @@ class MidiReader {
   bool next_event(MidiEvent& event);
 
   int track_number() const { return track_number_; }  // 1-based count of MTrk chunks
+  // Bytes of the file after the current event: no more events than these can follow.
+  std::size_t bytes_left() const { return size_ - (in_track_ ? track_.pos() : next_chunk_); }
 
  private:
   std::uint8_t data_byte();

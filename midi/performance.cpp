@@ -103,12 +103,39 @@ void mark(std::int64_t& point, std::int64_t tick) {
   if (point < 0 || tick < point) point = tick;
 }
 
+// The fewest bytes a channel message of two data bytes takes with its delta, under running
+// status; a program change takes one less, a time signature six.
+constexpr std::size_t CHANNEL_MESSAGE_BYTES = 3;
+constexpr std::size_t PROGRAM_BYTES = 2;
+constexpr std::size_t METER_BYTES = 6;
+
+// Adds `item` to a list read from the file. When the list is full it makes room at once for as
+// many items as the rest of the file can hold, each taking at least `item_bytes`: the list then
+// never moves (a move holds the old and the new list at once), and pages never written stay
+// unused.
+template <class T>
+void add(std::vector<T>& list, const T& item, const MidiReader& reader, std::size_t item_bytes) {
+  if (list.size() == list.capacity()) {
+    list.reserve(list.size() + reader.bytes_left() / item_bytes + 1);
+  }
+  list.push_back(item);
+}
+
+// A tick as controller changes, bends and programs hold it (masked again where it is stored, so
+// that the compiler sees it fits).
+std::int64_t event_tick(std::int64_t now) {
+  return std::min(now, MAX_EVENT_TICK);
+}
+
 // Controllers: every change counted by number; those a conversion reads kept, and those that
 // mark a loop taken as its marks.
-void read_control(const MidiEvent& event, std::int64_t now, Performance& result) {
+void read_control(const MidiEvent& event, std::int64_t now, const MidiReader& reader,
+                  Performance& result) {
   ++result.controller_changes[event.note & 127];
   if (is_kept_controller(event.note)) {
-    result.controls.push_back({now, event.channel, event.note, event.velocity});
+    const ControlChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
+                               event.note & 127, event.velocity & 127};
+    add(result.controls, change, reader, CHANNEL_MESSAGE_BYTES);
   } else if (event.note == LOOP_START_CONTROLLER || event.note == LOOP_BEGIN_CONTROLLER) {
     mark(result.loop_start, now);
   } else if (event.note == LOOP_END_CONTROLLER) {
@@ -126,8 +153,8 @@ void read_track_name(const MidiEvent& event, int track, Performance& result) {
 }
 
 // Everything but notes and controllers, as the event gives it.
-void read_other(const MidiEvent& event, std::int64_t now, int track, Performance& result,
-                std::vector<TempoChange>& tempo) {
+void read_other(const MidiEvent& event, std::int64_t now, int track, const MidiReader& reader,
+                Performance& result, std::vector<TempoChange>& tempo) {
   switch (event.kind) {
     case MidiEventKind::tempo:
       tempo.push_back({now, event.tempo});
@@ -141,25 +168,47 @@ void read_other(const MidiEvent& event, std::int64_t now, int track, Performance
     case MidiEventKind::meter:
       // A denominator past 2^6 (a 64th note) or a numerator of 0 is no meter to bar by.
       if (event.note > 0 && event.velocity <= 6) {
-        result.meters.push_back({now, event.note, 1 << event.velocity});
+        add(result.meters, Meter{now, event.note, 1 << event.velocity}, reader, METER_BYTES);
       }
       break;
-    case MidiEventKind::program:
-      result.programs.push_back({now, event.channel, event.note});
+    case MidiEventKind::program: {
+      const ProgramChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
+                                 event.note & 127};
+      add(result.programs, change, reader, PROGRAM_BYTES);
       break;
-    case MidiEventKind::pitch_bend:
-      result.bends.push_back(
-          {now, event.channel, static_cast<std::uint16_t>(event.velocity << 7 | event.note)});
+    }
+    case MidiEventKind::pitch_bend: {
+      const PitchBend bend{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
+                           (event.velocity << 7 | event.note) & 0x3FFF};
+      add(result.bends, bend, reader, CHANNEL_MESSAGE_BYTES);
       break;
+    }
     default:
       break;
   }
 }
 
+// Where each track's items begin in each list read track by track: every list is in tick order
+// within a track, so the lists are merged rather than sorted.
+struct TrackRuns {
+  std::vector<std::size_t> notes;
+  std::vector<std::size_t> controls;
+  std::vector<std::size_t> bends;
+  std::vector<std::size_t> programs;
+  std::vector<std::size_t> meters;
+};
+
+// The list's items from `first` on, when there are any, are a track's run.
+void end_run(std::vector<std::size_t>& starts, std::size_t first, std::size_t size) {
+  if (size > first) starts.push_back(first);
+}
+
 // One track's events, in order; its notes end with it.
 void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
-                std::vector<TempoChange>& tempo, std::vector<std::size_t>& run_starts) {
+                std::vector<TempoChange>& tempo, TrackRuns& track_runs) {
   const int track = std::min(reader.track_number() - 1, PerformedNote::MAX_TRACK);
+  const std::size_t firsts[] = {result.controls.size(), result.bends.size(), result.programs.size(),
+                                result.meters.size()};
   matcher.start_track(track);
   std::int64_t now = 0;
   MidiEvent event;
@@ -172,34 +221,39 @@ void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
     if (is_note_event(event.kind)) {
       matcher.note_event(event, now, reader.track_number());
     } else if (event.kind == MidiEventKind::control) {
-      read_control(event, now, result);
+      read_control(event, now, reader, result);
     } else {
-      read_other(event, now, track, result, tempo);
+      read_other(event, now, track, reader, result, tempo);
     }
   }
-  matcher.end_track(run_starts);
+  matcher.end_track(track_runs.notes);
+  end_run(track_runs.controls, firsts[0], result.controls.size());
+  end_run(track_runs.bends, firsts[1], result.bends.size());
+  end_run(track_runs.programs, firsts[2], result.programs.size());
+  end_run(track_runs.meters, firsts[3], result.meters.size());
 }
 
-// Time signatures in tick order, one a tick: the last one read there.
+// Time signatures one a tick: the last one read there.
 void settle_meters(std::vector<Meter>& meters) {
-  std::stable_sort(meters.begin(), meters.end(),
-                   [](const Meter& a, const Meter& b) { return a.tick < b.tick; });
-  std::vector<Meter> settled;
-  for (const Meter& m : meters) {
-    if (!settled.empty() && settled.back().tick == m.tick) settled.pop_back();
-    settled.push_back(m);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < meters.size(); ++i) {
+    const Meter m = meters[i];
+    if (kept > 0 && meters[kept - 1].tick == m.tick) --kept;
+    meters[kept++] = m;
   }
-  meters = std::move(settled);
+  meters.resize(kept);
 }
 
-// The lists read from all tracks, each in the order Performance gives it.
-void sort_by_tick(Performance& result, std::vector<std::size_t> note_runs) {
-  runs::merge_runs(result.notes, std::move(note_runs), earlier);
-  settle_meters(result.meters);
+// The lists read from all tracks, each in the order Performance gives it: by tick, and of equal
+// ticks in the order of their tracks and then as read.
+void sort_by_tick(Performance& result, TrackRuns track_runs) {
+  runs::merge_runs(result.notes, std::move(track_runs.notes), earlier);
   const auto by_tick = [](const auto& a, const auto& b) { return a.tick < b.tick; };
-  std::stable_sort(result.controls.begin(), result.controls.end(), by_tick);
-  std::stable_sort(result.bends.begin(), result.bends.end(), by_tick);
-  std::stable_sort(result.programs.begin(), result.programs.end(), by_tick);
+  runs::merge_runs(result.meters, std::move(track_runs.meters), by_tick);
+  settle_meters(result.meters);
+  runs::merge_runs(result.controls, std::move(track_runs.controls), by_tick);
+  runs::merge_runs(result.bends, std::move(track_runs.bends), by_tick);
+  runs::merge_runs(result.programs, std::move(track_runs.programs), by_tick);
 }
 
 }  // namespace
@@ -216,10 +270,10 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
   // A note takes at least six bytes; pages reserved and never written stay unused.
   result.notes.reserve(size / 6);
   std::vector<TempoChange> tempo;
-  std::vector<std::size_t> note_runs;
+  TrackRuns track_runs;
   NoteMatcher matcher(result.notes, result.ticks_per_beat);
-  while (reader.next_track()) read_track(reader, matcher, result, tempo, note_runs);
-  sort_by_tick(result, std::move(note_runs));
+  while (reader.next_track()) read_track(reader, matcher, result, tempo, track_runs);
+  sort_by_tick(result, std::move(track_runs));
   result.tempo = TempoMap(result.ticks_per_beat, std::move(tempo));
   return result;
 }

@@ -58,11 +58,18 @@ inline constexpr std::uint8_t RPN_MSB = 101;
 // and sostenuto pedals and the parameter numbers.
 bool is_kept_controller(int number);
 
+// Controller changes, bends and programs later than this are read at it: no song reaches it
+// (the last row of the longest song comes billions of beats earlier), and the eight bytes each of
+// them takes hold it.
+inline constexpr std::int64_t MAX_EVENT_TICK = (std::int64_t{1} << 42) - 1;
+
+// Eight bytes each, as a file may hold tens of millions of them; the same for PitchBend and
+// ProgramChange.
 struct ControlChange {
-  std::int64_t tick = 0;
-  std::uint8_t channel = 0;
-  std::uint8_t controller = 0;  // one that is_kept_controller
-  std::uint8_t value = 0;
+  std::int64_t tick : 43;       // up to MAX_EVENT_TICK
+  std::int64_t channel : 5;     // 0..15
+  std::int64_t controller : 8;  // one that is_kept_controller
+  std::int64_t value : 8;       // 0..127
 };
 
 // A time signature from `tick` on: bars of numerator / denominator notes.
@@ -77,16 +84,17 @@ struct Meter {
 inline constexpr int LOOP_START_CONTROLLER = 111;
 inline constexpr int LOOP_BEGIN_CONTROLLER = 116;
 inline constexpr int LOOP_END_CONTROLLER = 117;
+
 struct PitchBend {
-  std::int64_t tick = 0;
-  std::uint8_t channel = 0;
-  std::uint16_t value = 0x2000;  // 0..16383, 8192 at rest
+  std::int64_t tick : 43;    // up to MAX_EVENT_TICK
+  std::int64_t channel : 5;  // 0..15
+  std::int64_t value : 16;   // 0..16383, 8192 at rest
 };
 
 struct ProgramChange {
-  std::int64_t tick = 0;
-  std::uint8_t channel = 0;
-  std::uint8_t program = 0;  // 0..127, General MIDI's 1..128
+  std::int64_t tick : 43;     // up to MAX_EVENT_TICK
+  std::int64_t channel : 5;   // 0..15
+  std::int64_t program : 16;  // 0..127, General MIDI's 1..128
 };
 
 struct Performance {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/error.h"
+#include "player/play_notes.h"
 #include "player/timeline.h"
 
 namespace tessivar::player {
@@ -15,6 +16,10 @@ constexpr double HIGH_PASS = 0.999;
 constexpr double GAIN = 1.5;
 
 }  // namespace
+
+double song_seconds(const songfile::Module& module) {
+  return perform(module).duration;
+}
 
 std::vector<std::int16_t> render(const songfile::Module& module, const RenderOptions& options) {
   if (options.sample_rate < 1) throw Error("sample rate must be at least 1");

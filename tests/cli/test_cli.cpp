@@ -512,6 +512,27 @@ TEST_F(Cli, WavTakesOneInput) {
   EXPECT_FALSE(fs::exists(dir_ / "output"));
 }
 
+// A tiny file can make a song of hours at the slowest tempo (16.8 s a quarter): more than an
+// hour of sound is refused before it is rendered, and the song itself is still written.
+TEST_F(Cli, WavRefusesASongOfMoreThanAnHour) {
+  midi::File f(96);
+  f.track()
+      .tempo(0, 0xFFFFFF)
+      .note_on(0, 60, 100)
+      .note_off(96, 60)
+      .note_on(96 * 230, 64, 100)
+      .note_off(96, 64);
+  f.write(dir_ / "slow.mid");
+  const Result r = run({"slow.mid", "--arrange", "-o", "slow.uge", "--wav", "slow.wav"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "slow.mid \u2192 slow.uge\n");
+  EXPECT_EQ(r.err,
+            "slow.mid: the song plays for 1 h 4 min: --wav renders at most one hour, so no WAV "
+            "file was written\n");
+  EXPECT_TRUE(fs::exists(dir_ / "slow.uge"));
+  EXPECT_FALSE(fs::exists(dir_ / "slow.wav"));
+}
+
 TEST_F(Cli, ArrangeWritesTheArrangedSongAndReportPrintsWhatWasKept) {
   write_song("a.mid");
   const Result plain = run({"a.mid", "-o", "plain.uge", "--report"});

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "midi/performance.h"
 #include "midi/tempo.h"
@@ -86,6 +89,46 @@ TEST(Performance, KeepsTheControllersThatShapeNotesCountsTheRestAndReadsBendsAnd
   EXPECT_DOUBLE_EQ(levels.level(2, 0), 64 / 127.0);
   EXPECT_DOUBLE_EQ(levels.level(0, 5), 1.0);
   EXPECT_DOUBLE_EQ(levels.level(2, 20), 64 / 127.0 * 32 / 127.0);
+}
+
+// Each track's controllers, bends and programs come in tick order; across tracks they merge by
+// tick, and at one tick the earlier track's come first, each track's as written.
+TEST(Performance, EventListsOfSeveralTracksMergeByTickTheEarlierTrackFirst) {
+  midi::File f(96);
+  f.track().message(0, 0xB0, {7, 1}).message(10, 0xB0, {7, 2}).message(0, 0xE0, {0, 1});
+  f.track().message(0, 0xB1, {7, 3}).message(5, 0xB1, {7, 4}).message(5, 0xB1, {7, 5});
+  f.track().message(10, 0xE2, {0, 2}).message(0, 0xC2, {9}).message(0, 0xE2, {0, 3});
+  const Performance p = read(f);
+  std::vector<std::pair<std::int64_t, int>> controls;
+  for (const ControlChange& c : p.controls) controls.emplace_back(c.tick, c.value);
+  EXPECT_EQ(controls,
+            (std::vector<std::pair<std::int64_t, int>>{{0, 1}, {0, 3}, {5, 4}, {10, 2}, {10, 5}}));
+  std::vector<std::pair<std::int64_t, int>> bends;
+  for (const PitchBend& b : p.bends) bends.emplace_back(b.tick, b.value >> 7);
+  EXPECT_EQ(bends, (std::vector<std::pair<std::int64_t, int>>{{10, 1}, {10, 2}, {10, 3}}));
+  ASSERT_EQ(p.programs.size(), 1u);
+  EXPECT_EQ(p.programs[0].tick, 10);
+}
+
+// Controllers, bends and programs hold their tick in 43 bits: one later than any song reaches is
+// read at MAX_EVENT_TICK, never wrapped round to an early tick.
+TEST(Performance, EventsPastAnySongsReachAreReadAtTheLastEventTick) {
+  midi::File f(96);
+  auto& track = f.track().message(0, 0xB0, {7, 10});
+  constexpr std::uint32_t LONGEST_DELTA = (1u << 28) - 1;
+  for (std::int64_t t = 0; t <= MAX_EVENT_TICK; t += LONGEST_DELTA)
+    track.raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+  track.message(0, 0xB0, {7, 20}).message(0, 0xE0, {0, 0x40}).message(0, 0xC0, {5});
+  const Performance p = read(f);
+  ASSERT_EQ(p.controls.size(), 2u);
+  EXPECT_EQ(p.controls[0].tick, 0);
+  EXPECT_EQ(p.controls[1].tick, MAX_EVENT_TICK);
+  EXPECT_EQ(p.controls[1].value, 20);
+  ASSERT_EQ(p.bends.size(), 1u);
+  EXPECT_EQ(p.bends[0].tick, MAX_EVENT_TICK);
+  EXPECT_EQ(p.bends[0].value, 8192);
+  ASSERT_EQ(p.programs.size(), 1u);
+  EXPECT_EQ(p.programs[0].tick, MAX_EVENT_TICK);
 }
 
 TEST(Performance, MetersAndLoopPointsOfEachKind) {
