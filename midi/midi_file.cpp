@@ -151,7 +151,7 @@ std::uint32_t ByteCursor::u32() {
   return value;
 }
 
-std::uint32_t ByteCursor::vlq() {
+std::uint32_t ByteCursor::long_vlq() {
   const std::size_t start = pos_;
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
@@ -256,13 +256,8 @@ bool MidiReader::next_track() {
   return false;
 }
 
-std::uint8_t MidiReader::data_byte() {
-  const std::uint8_t b = track_.u8();
-  if (b >= 0x80) {
-    track_.fail("byte " + hex(b) + at_byte(track_.pos() - 1) +
-                " should be a data byte (below 0x80)");
-  }
-  return b;
+void MidiReader::not_a_data_byte(std::uint8_t b) const {
+  track_.fail("byte " + hex(b) + at_byte(track_.pos() - 1) + " should be a data byte (below 0x80)");
 }
 
 // A meta event, after its FF status byte.
@@ -336,7 +331,7 @@ void MidiReader::system_event(std::uint8_t status, MidiEvent& event) {
   }
 }
 
-bool MidiReader::next_event(MidiEvent& event) {
+bool MidiReader::any_event(MidiEvent& event) {
   // A chunk that ends without End of Track ends the track all the same.
   if (!in_track_ || track_.at_end()) {
     in_track_ = false;

@@ -98,14 +98,25 @@ class ByteCursor {
   }
   std::uint32_t u16();
   std::uint32_t u32();
-  std::uint32_t vlq();  // at most 4 bytes, as the MIDI file format allows
+  // At most 4 bytes, as the MIDI file format allows. Most are one byte: read here, the rest
+  // out of line.
+  std::uint32_t vlq() {
+    if (pos_ != end_ && data_[pos_] < 0x80) return data_[pos_++];
+    return long_vlq();
+  }
   void skip(std::size_t count);
+  // The next `count` bytes when there are as many, else nullptr; `advance` steps over them.
+  const std::uint8_t* peek(std::size_t count) const {
+    return remaining() >= count ? data_ + pos_ : nullptr;
+  }
+  void advance(std::size_t count) { pos_ += count; }
 
   // Throws "<where>: <what>".
   [[noreturn]] void fail(const std::string& what) const;
 
  private:
   [[noreturn]] void cut_off() const;
+  std::uint32_t long_vlq();
 
   const std::uint8_t* data_ = nullptr;
   std::size_t pos_ = 0;
@@ -132,14 +143,49 @@ class MidiReader {
 
   // The next event of the current track, running status resolved; false at End of Track or
   // at the end of the chunk.
-  bool next_event(MidiEvent& event);
+  bool next_event(MidiEvent& event) {
+    return in_track_ && quick_event(event) ? true : any_event(event);
+  }
 
   int track_number() const { return track_number_; }  // 1-based count of MTrk chunks
   // Bytes of the file after the current event: no more events than these can follow.
   std::size_t bytes_left() const { return size_ - (in_track_ ? track_.pos() : next_chunk_); }
 
  private:
-  std::uint8_t data_byte();
+  // Most events of a large file are a note, a controller or a bend with a one-byte delta, under
+  // running status or with their status byte: read here when the event is one of those, in
+  // bounds, else left to any_event, which reads every event.
+  bool quick_event(MidiEvent& event) {
+    const std::uint8_t* b = track_.peek(4);
+    if (b == nullptr || (b[0] | b[2]) >= 0x80) return false;
+    std::uint8_t status = running_status_;
+    std::size_t length = 3;
+    if (b[1] >= 0x80) {
+      status = b[1];
+      length = 4;
+      if (b[3] >= 0x80) return false;
+    }
+    const unsigned type = status & 0xF0u;
+    if (type != 0x80 && type != 0x90 && type != 0xB0 && type != 0xE0) return false;
+    running_status_ = status;
+    event.delta = b[0];
+    event.kind = type == 0x90   ? MidiEventKind::note_on
+                 : type == 0x80 ? MidiEventKind::note_off
+                 : type == 0xB0 ? MidiEventKind::control
+                                : MidiEventKind::pitch_bend;
+    event.channel = static_cast<std::uint8_t>(status & 0x0F);
+    event.note = b[length - 2];
+    event.velocity = b[length - 1];
+    track_.advance(length);
+    return true;
+  }
+  bool any_event(MidiEvent& event);
+  std::uint8_t data_byte() {
+    const std::uint8_t b = track_.u8();
+    if (b >= 0x80) not_a_data_byte(b);
+    return b;
+  }
+  [[noreturn]] void not_a_data_byte(std::uint8_t b) const;
   void meta_event(MidiEvent& event);
   void system_event(std::uint8_t status, MidiEvent& event);
 

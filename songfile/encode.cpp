@@ -48,15 +48,20 @@ void check_range(std::int64_t v, std::int64_t lo, std::int64_t hi, std::string_v
 
 namespace {
 
-// Cells as they are; `reserved` is each cell's third field (a sub-pattern's jump target).
+// Cells as they are; `reserved` is each cell's third field (a sub-pattern's jump target). Laid
+// out whole and appended at once: a long song has tens of thousands of them.
 void append_cells(Bytes& out, const Pattern& cells) {
+  char bytes[ROWS_PER_PATTERN * CELL_SIZE] = {};
+  char* at = bytes;
   for (const Cell& cell : cells) {
-    detail::put_u32(out, cell.note);
-    detail::put_u32(out, cell.instrument);
-    detail::put_u32(out, 0);
-    detail::put_u32(out, static_cast<std::uint32_t>(cell.effect));
-    out += static_cast<char>(cell.param);
+    // Each field is a little-endian 32-bit number below 256: its first byte, then zeros.
+    at[0] = static_cast<char>(cell.note);
+    at[4] = static_cast<char>(cell.instrument);
+    at[12] = static_cast<char>(static_cast<std::uint8_t>(cell.effect));
+    at[16] = static_cast<char>(cell.param);
+    at += CELL_SIZE;
   }
+  out.append(bytes, sizeof bytes);
 }
 
 void check_cells(const Pattern& cells, std::string_view where) {
