@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "base/file_kind.h"
 
 namespace tessivar {
 
@@ -65,27 +66,13 @@ constexpr std::uint32_t MIN_HEADER_LENGTH = 6;
 }  // namespace
 
 std::string not_a_midi_file(const std::filesystem::path& path) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  switch (status.type()) {
-    case fs::file_type::regular:
-      return {};
-    case fs::file_type::not_found:
-      return "no such file";
-    case fs::file_type::directory:
-      return "it is a folder, not a MIDI file";
-    case fs::file_type::fifo:
-      return "it is a pipe (FIFO), not a MIDI file";
-    case fs::file_type::socket:
-      return "it is a socket, not a MIDI file";
-    case fs::file_type::block:
-    case fs::file_type::character:
-      return "it is a device, not a MIDI file";
-    default:
-      // Not reachable (a folder on the way denies access, say): the reading says why.
-      return ec ? ec.message() : std::string();
-  }
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::not_found) return "no such file";
+  if (const char* kind = file_kind(type)) return std::string("it is ") + kind + ", not a MIDI file";
+  // A file, or what cannot be reached (a folder on the way denies access, say): the reading
+  // says why.
+  return type == std::filesystem::file_type::regular || !ec ? std::string() : ec.message();
 }
 
 void check_midi_file(const std::filesystem::path& path) {

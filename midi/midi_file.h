@@ -22,7 +22,7 @@ inline constexpr std::uintmax_t MAX_MIDI_FILE_SIZE = std::uintmax_t{256} << 20;
 inline constexpr std::int64_t MAX_TRACK_TICK = (std::int64_t{1} << 54) - 1;
 
 // What `path` is when it is not a file that can be read as a MIDI file, in the user's words: "no
-// such file", "it is a folder, not a MIDI file", "it is a pipe (FIFO), not a MIDI file"; empty
+// such file", "it is a folder, not a MIDI file", "it is a named pipe, not a MIDI file"; empty
 // for a file (or a link to one).
 std::string not_a_midi_file(const std::filesystem::path& path);
 

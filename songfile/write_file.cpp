@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_kind.h"
 #include "songfile/song.h"
 
 namespace tessivar::songfile {
@@ -46,29 +47,6 @@ std::string display(const fs::path& path) {
 
 fs::path folder_of(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
-
-// What stands at a path that a song must not replace, or nullptr when a song may go there.
-const char* refused_kind(fs::file_type type) {
-  switch (type) {
-    case fs::file_type::not_found:
-    case fs::file_type::regular:
-    // Unknown: the creation of the temporary file will say what is wrong, if anything.
-    case fs::file_type::none:
-    case fs::file_type::unknown:
-      return nullptr;
-    case fs::file_type::directory:
-      return "a folder";
-    case fs::file_type::fifo:
-      return "a named pipe";
-    case fs::file_type::character:
-    case fs::file_type::block:
-      return "a device";
-    case fs::file_type::socket:
-      return "a socket";
-    default:
-      return "not a regular file";
-  }
 }
 
 std::uint64_t random_bits() {
@@ -164,7 +142,9 @@ void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
   const fs::path target = resolve_links(path, ec);
   if (ec) fail(ec);
   const fs::file_type type = fs::symlink_status(target, ec).type();
-  if (const char* kind = refused_kind(type)) {
+  // Nothing there, or what cannot be told: the creation of the temporary file says what is
+  // wrong, if anything.
+  if (const char* kind = file_kind(type)) {
     const std::string what = target == path ? "it" : "it links to " + display(target) + ", which";
     throw Error(failed + what + " is " + kind);
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -13,28 +14,10 @@ using tessivar::display_name;
 using tessivar::display_text;
 using tessivar::json_text;
 using tessivar::same_name;
+using tessivar::testing_util::characters;
+using tessivar::testing_util::valid_utf8;
 
 using namespace std::string_literals;
-
-// Whether `text` is well-formed UTF-8, checked byte by byte without the code under test.
-bool valid_utf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size() || (n == 2 && b < 0xC2)) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
-std::size_t characters(const std::string& utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
 
 TEST(SameName, MatchesTrimmedAndCaseFoldedInTheNamesOwnEncoding) {
   const struct {

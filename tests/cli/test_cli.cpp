@@ -26,6 +26,7 @@
 #include "support/midi_builder.h"
 #include "support/song_reader.h"
 #include "support/temp_dir.h"
+#include "support/utf8.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ using tessivar::songfile::testing_util::read_file;
 using tessivar::songfile::testing_util::shortstr_at;
 using tessivar::songfile::testing_util::u32_at;
 using tessivar::songfile::testing_util::u8_at;
+using tessivar::testing_util::valid_utf8;
 
 // A relative path as the program prints it: with backslashes on Windows.
 std::string native(std::string path) {
@@ -356,7 +358,7 @@ TEST_F(Cli, AnInputThatIsNoMidiFileSaysWhatItIs) {
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo((dir_ / "pipe.mid").c_str(), 0600), 0);
   cases.push_back({{"pipe.mid", "-o", "x.uge"},
-                   "pipe.mid: cannot read MIDI file \"pipe.mid\": it is a pipe (FIFO), not a MIDI "
+                   "pipe.mid: cannot read MIDI file \"pipe.mid\": it is a named pipe, not a MIDI "
                    "file\n"});
 #endif
   for (const Case& c : cases) {
@@ -697,20 +699,6 @@ TEST_F(Cli, MapRefusedWritesNothing) {
   const Result plain = run({"four.mid", "--map", "1=pulse1"});
   EXPECT_EQ(plain.status, 2);
   EXPECT_THAT(plain.err, HasSubstr("--map requires --arrange"));
-}
-
-// Whether `text` is well-formed UTF-8 (no overlong two-byte form, no stray continuation byte).
-bool valid_utf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > text.size() || (n == 2 && b < 0xC2)) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
 }
 
 // Track names as real files spell them: padded with a NUL or blanks, in Latin-1, with a

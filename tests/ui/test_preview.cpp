@@ -319,7 +319,7 @@ TEST_F(Preview, APathThatIsNoFileSaysWhatItIs) {
 #ifndef _WIN32
   const QString pipe = path(QStringLiteral("pipe.mid"));
   ASSERT_EQ(::mkfifo(platform::to_path(pipe).c_str(), 0600), 0);
-  cases.push_back({pipe, QStringLiteral("It is a pipe (FIFO), not a MIDI file.")});
+  cases.push_back({pipe, QStringLiteral("It is a named pipe, not a MIDI file.")});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said.toStdString());
