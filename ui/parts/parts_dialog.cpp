@@ -39,6 +39,13 @@ QLabel* cell(const QString& text, const char* fg = FG) {
   return ui::plain_label(text, fg, BG2, theme::segoe(9));
 }
 
+// A cell of the parts table, in the table's font.
+QLabel* table_cell(const QString& text, const char* fg = FG) {
+  auto* label = new QLabel(text);
+  ui::paint(label, fg, BG2);
+  return label;
+}
+
 bool pulse(PartChannel c) {
   return c == PartChannel::pulse1 || c == PartChannel::pulse2;
 }
@@ -111,9 +118,13 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
   rows_.clear();
   auto* table = new QWidget;
   ui::paint(table, nullptr, BG2);
+  table->setFont(theme::segoe(9));  // once for every cell, rather than a font a label
   QGridLayout* grid = ui::new_grid(table, QMargins());
-  scroll_->setWidget(table);  // the last file's rows go with the widget it replaces
+  // The grid's own spacing rather than a padded cell a widget: a layout less for each.
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(4);
   if (parts.empty()) {
+    scroll_->setWidget(table);  // the last file's rows go with the widget it replaces
     title_->setText(why.isEmpty() ? QStringLiteral("Choose a MIDI file to list its parts.") : why);
     return;
   }
@@ -121,75 +132,81 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
       QStringLiteral("Parts of %1. Solo and Mute change what Listen plays; Convert writes "
                      "every part.")
           .arg(QFileInfo(file).fileName()));
-
   for (int c = 0; c < COLUMNS; ++c) {
-    ui::grid(grid, cell(QLatin1String(HEADINGS[c]), FG2), 0, c, ui::Sticky::w,
-             QMargins(0, 0, 12, 4));
+    grid->addWidget(table_cell(QLatin1String(HEADINGS[c]), FG2), 0, c, Qt::AlignLeft);
   }
   rows_.reserve(parts.size());
-  for (const FilePart& part : parts) {
-    Row r;
-    r.number = part.number;
-    const int y = static_cast<int>(rows_.size()) + 1;
-    const QString who = QStringLiteral("%1 %2")
-                            .arg(part.number)
-                            .arg(QString::fromStdString(display_name(part_title(part))));
-    const QString id = QString::number(part.number);
-    const QMargins pad(0, 2, 12, 2);
-    const QString texts[] = {
-        id,
-        QString::fromStdString(display_name(part_title(part))),
-        QString::number(part.channel + 1),
-        QString::fromStdString(part.program_name),
-        QString::number(part.notes),
-        QString::fromStdString(note_name(part.low) + "–" + note_name(part.high)),
-        channel_names(channels_played(part.automatic_kept)),
-    };
-    for (int c = 0; c < FACTS; ++c) {
-      QLabel* label = cell(texts[c]);
-      ui::grid(grid, label, y, c, ui::Sticky::w, pad);
-      if (c == FACTS - 1) r.played = label;
-    }
-    r.played->setObjectName(QStringLiteral("part_plays_") + id);
-
-    r.channel = new QComboBox;
-    r.channel->setObjectName(QStringLiteral("part_channel_") + id);
-    r.channel->setAccessibleName(QStringLiteral("Channel of ") + who);
-    for (const char* item : CHANNEL_ITEMS) r.channel->addItem(QLatin1String(item));
-    r.sound = new QComboBox;
-    r.sound->setObjectName(QStringLiteral("part_sound_") + id);
-    r.sound->setAccessibleName(QStringLiteral("Sound of ") + who);
-    r.sound->setMinimumContentsLength(11);
-    r.sound->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (QComboBox* box : {r.channel, r.sound}) ui::fix_combo(box);
-    r.octave = new QSpinBox;
-    r.octave->setObjectName(QStringLiteral("part_octave_") + id);
-    r.octave->setAccessibleName(QStringLiteral("Octave of ") + who);
-    r.octave->setRange(-MAX_OCTAVE, MAX_OCTAVE);
-    r.solo = new QCheckBox(QStringLiteral("Solo"));
-    r.solo->setObjectName(QStringLiteral("part_solo_") + id);
-    r.solo->setAccessibleName(QStringLiteral("Solo ") + who);
-    r.mute = new QCheckBox(QStringLiteral("Mute"));
-    r.mute->setObjectName(QStringLiteral("part_mute_") + id);
-    r.mute->setAccessibleName(QStringLiteral("Mute ") + who);
-    for (QCheckBox* box : {r.solo, r.mute}) ui::paint(box, nullptr, BG2);
-    QWidget* fields[] = {r.channel, r.sound, r.octave, r.solo, r.mute};
-    for (int c = 0; c < 5; ++c) ui::grid(grid, fields[c], y, FACTS + c, ui::Sticky::w, pad);
-    offer_sounds(r);
-    rows_.push_back(r);
-
-    const std::size_t index = rows_.size() - 1;
-    connect(r.channel, &QComboBox::currentIndexChanged, this, [this, index] {
-      offer_sounds(rows_[index]);
-      emit changed();
-    });
-    connect(r.sound, &QComboBox::currentIndexChanged, this, &PartsDialog::changed);
-    connect(r.octave, &QSpinBox::valueChanged, this, &PartsDialog::changed);
-    connect(r.solo, &QCheckBox::toggled, this, &PartsDialog::changed);
-    connect(r.mute, &QCheckBox::toggled, this, &PartsDialog::changed);
-  }
+  for (const FilePart& part : parts) add_row(grid, part);
   grid->setColumnStretch(COLUMNS, 1);
   grid->setRowStretch(static_cast<int>(rows_.size()) + 1, 1);
+  // Shown once whole: rows added to a table on screen would each lay the table out again.
+  scroll_->setWidget(table);
+}
+
+void PartsDialog::add_row(QGridLayout* grid, const FilePart& part) {
+  Row r;
+  r.number = part.number;
+  const int y = static_cast<int>(rows_.size()) + 1;
+  const QString title = QString::fromStdString(display_name(part_title(part)));
+  const QString who = QStringLiteral("%1 %2").arg(part.number).arg(title);
+  const QString id = QString::number(part.number);
+  const QString texts[] = {
+      id,
+      title,
+      QString::number(part.channel + 1),
+      QString::fromStdString(part.program_name),
+      QString::number(part.notes),
+      QString::fromStdString(note_name(part.low) + "–" + note_name(part.high)),
+      channel_names(channels_played(part.automatic_kept)),
+  };
+  const auto place = [grid, y](QWidget* w, int column) {
+    grid->addWidget(w, y, column, Qt::AlignLeft | Qt::AlignVCenter);
+  };
+  for (int c = 0; c < FACTS; ++c) {
+    QLabel* label = table_cell(texts[c]);
+    place(label, c);
+    if (c == FACTS - 1) r.played = label;
+  }
+  r.played->setObjectName(QStringLiteral("part_plays_") + id);
+  make_fields(r, id, who);
+  QWidget* fields[] = {r.channel, r.sound, r.octave, r.solo, r.mute};
+  for (int c = 0; c < 5; ++c) place(fields[c], FACTS + c);
+  offer_sounds(r);
+  rows_.push_back(r);
+
+  const std::size_t index = rows_.size() - 1;
+  connect(r.channel, &QComboBox::currentIndexChanged, this, [this, index] {
+    offer_sounds(rows_[index]);
+    emit changed();
+  });
+  connect(r.sound, &QComboBox::currentIndexChanged, this, &PartsDialog::changed);
+  connect(r.octave, &QSpinBox::valueChanged, this, &PartsDialog::changed);
+  connect(r.solo, &QCheckBox::toggled, this, &PartsDialog::changed);
+  connect(r.mute, &QCheckBox::toggled, this, &PartsDialog::changed);
+}
+
+void PartsDialog::make_fields(Row& r, const QString& id, const QString& who) {
+  r.channel = new QComboBox;
+  r.channel->setObjectName(QStringLiteral("part_channel_") + id);
+  r.channel->setAccessibleName(QStringLiteral("Channel of ") + who);
+  for (const char* item : CHANNEL_ITEMS) r.channel->addItem(QLatin1String(item));
+  r.sound = new QComboBox;
+  r.sound->setObjectName(QStringLiteral("part_sound_") + id);
+  r.sound->setAccessibleName(QStringLiteral("Sound of ") + who);
+  r.sound->setMinimumContentsLength(11);
+  r.sound->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  for (QComboBox* box : {r.channel, r.sound}) ui::fix_combo(box);
+  r.octave = new QSpinBox;
+  r.octave->setObjectName(QStringLiteral("part_octave_") + id);
+  r.octave->setAccessibleName(QStringLiteral("Octave of ") + who);
+  r.octave->setRange(-MAX_OCTAVE, MAX_OCTAVE);
+  r.solo = new QCheckBox(QStringLiteral("Solo"));
+  r.solo->setObjectName(QStringLiteral("part_solo_") + id);
+  r.solo->setAccessibleName(QStringLiteral("Solo ") + who);
+  r.mute = new QCheckBox(QStringLiteral("Mute"));
+  r.mute->setObjectName(QStringLiteral("part_mute_") + id);
+  r.mute->setAccessibleName(QStringLiteral("Mute ") + who);
+  for (QCheckBox* box : {r.solo, r.mute}) ui::paint(box, nullptr, BG2);
 }
 
 void PartsDialog::offer_sounds(const Row& row) {

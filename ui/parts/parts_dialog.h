@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -56,6 +57,8 @@ class PartsDialog : public QWidget {
     QCheckBox* mute = nullptr;
   };
 
+  void add_row(QGridLayout* grid, const FilePart& part);
+  void make_fields(Row& row, const QString& id, const QString& who);
   // The sound box offers what the chosen channel can play: duties on a pulse channel, shapes on
   // the wave channel; the octave is for those three.
   void offer_sounds(const Row& row);
