@@ -179,6 +179,7 @@ void App::_connect_parts() {
     if (parts_dialog_ != nullptr) parts_dialog_->setEnabled(on);
   });
   connect(preview_, &PreviewPanel::shown_preview, this, &App::_preview_shown);
+  preview_->set_wording(&SettingsForm::in_field_words);
   connect(preview_, &PreviewPanel::cleared, this, [this] {
     form_->show_file_tempo(std::nullopt);
     form_->show_bar_count(0);

@@ -116,7 +116,8 @@ class App : public QWidget {
   void _connect_parts();
   // The form's settings with the Parts dialog's map. Throws Error as SettingsForm::settings.
   ConversionSettings _read_settings() const;
-  // Throws Error for a loop or end bar past the previewed file's music.
+  // Throws Error, as the conversion would, for a loop or end bar the file has not, in the
+  // fields' words.
   void _check_bars(const ConversionSettings& cfg) const;
   // The settings after the checks of Convert, each failure shown in its dialog; none then.
   std::optional<ConversionSettings> _checked_settings();

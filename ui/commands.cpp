@@ -66,7 +66,9 @@ std::optional<ConversionSettings> App::_checked_settings() {
         return std::nullopt;
       }
     }
-    return _read_settings();
+    const ConversionSettings cfg = _read_settings();
+    _check_bars(cfg);
+    return cfg;
   } catch (const Error& e) {
     _error_box(QStringLiteral("Input Error"), QString::fromUtf8(e.what()));
     return std::nullopt;

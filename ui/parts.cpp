@@ -1,14 +1,14 @@
 // What the window previews, and the Parts dialog of the file previewed.
 #include <QFileInfo>
-#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
+#include "midi/performance.h"
 #include "ui/app.h"
 #include "ui/builders.h"
 #include "ui/parts/parts_dialog.h"
@@ -22,26 +22,23 @@ namespace tessivar {
 ConversionSettings App::_read_settings() const {
   ConversionSettings cfg = form_->settings();
   if (cfg.arrange && parts_dialog_ != nullptr) cfg.part_map = parts_dialog_->map();
-  _check_bars(cfg);
   return cfg;
 }
 
 void App::_check_bars(const ConversionSettings& cfg) const {
-  // A bar past the file's music, as the preview counted its bars; each file of a batch is
-  // checked by its own conversion.
-  const auto shown = preview_->shown();
-  if (!cfg.arrange || source_->files().size() != 1 || !shown || !shown->ok ||
-      shown->file_bars <= 0 || shown->midi_path != platform::to_path(source_->files().front())) {
+  // Each file of a batch is checked by its own conversion.
+  if (!cfg.arrange || (cfg.loop_start_bar == 0 && cfg.until_bar == 0) ||
+      source_->files().size() != 1) {
     return;
   }
-  const std::pair<std::int64_t, const char*> bars[] = {{cfg.loop_start_bar, "Loop from bar"},
-                                                       {cfg.until_bar, "End at bar"}};
-  for (const auto& [bar, what] : bars) {
-    if (bar > shown->file_bars) {
-      throw Error(std::string(what) + ": the song has " + std::to_string(shown->file_bars) +
-                  " bars");
-    }
+  const std::filesystem::path file = platform::to_path(source_->files().front());
+  std::string refusal;
+  try {
+    refusal = ui::run_waiting([&] { return bars_refusal(read_performance(file), cfg); });
+  } catch (const Error&) {
+    return;  // a file that cannot be read: the conversion says why
   }
+  if (!refusal.empty()) throw Error(SettingsForm::in_field_words(refusal).toStdString() + ".");
 }
 
 void App::_schedule_preview() {
@@ -124,10 +121,12 @@ void App::_refresh_parts() {
       // Where Auto plays each part, under the arranged options chosen now.
       ConversionSettings cfg = form_->settings();
       cfg.arrange = true;
-      parts_dialog_->show_reading(QFileInfo(file).fileName());
+      const QString name = QFileInfo(file).fileName();
+      parts_dialog_->show_reading(name);
       // Reading a large file's parts takes long enough to hold up the window.
       parts =
-          ui::run_waiting([path = platform::to_path(file), cfg] { return file_parts(path, cfg); });
+          ui::run_waiting([path = platform::to_path(file), cfg] { return file_parts(path, cfg); },
+                          [this, name](int ms) { parts_dialog_->show_reading(name, ms); });
       if (parts_file_ != file) return;  // another file was chosen meanwhile, and is listed
       if (parts.empty()) why = QStringLiteral("%1 plays no notes.").arg(QFileInfo(file).fileName());
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <cstdlib>
 
@@ -103,6 +104,8 @@ TEST_F(ReportLineWindow, ARealTwelvePartLineKeepsItsFiguresWhole) {
   EXPECT_TRUE(shown.contains(QStringLiteral("dropped "))) << shown.toStdString();
   EXPECT_FALSE(shown.contains(QStringLiteral("...")));
   EXPECT_TRUE(line()->toolTip().startsWith(line()->text()));
+  QTest::mouseClick(find<QPushButton>("details"), Qt::LeftButton);
+  EXPECT_EQ(find<QLabel>("report_line")->text(), line()->text()) << "whole in Details";
 }
 
 }  // namespace

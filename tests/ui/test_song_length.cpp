@@ -12,6 +12,7 @@
 #include "gui_support.h"
 #include "support/midi_builder.h"
 #include "ui/platform.h"
+#include "ui/preview/report_line.h"
 
 namespace tessivar {
 namespace {
@@ -108,8 +109,8 @@ TEST_F(SongLength, ABarBeforeTheFirstOrPastTheEndIsRefused) {
       {"v_loop_bar", "0", "Loop from bar: bars count from 1"},
       {"v_until_bar", "-2", "End at bar: bars count from 1"},
       {"v_until_bar", "two", "End at bar: "},
-      {"v_until_bar", "9", "End at bar: the song has 8 bars"},
-      {"v_loop_bar", "12", "Loop from bar: the song has 8 bars"},
+      {"v_until_bar", "9", "End at bar 9: the song has 8 bars."},
+      {"v_loop_bar", "12", "Loop from bar 12: the song has 8 bars."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + "=" + c.text);
@@ -124,6 +125,15 @@ TEST_F(SongLength, ABarBeforeTheFirstOrPastTheEndIsRefused) {
         << boxes_.boxes[0].text.toStdString();
   }
   EXPECT_FALSE(QFileInfo::exists(QDir(out_dir()).filePath(QStringLiteral("eight.uge"))));
+
+  // The preview says so too, in the fields' words, as an error.
+  set_text("v_loop_bar", QString());
+  QSignalSpy shown(window_.get(), &App::preview_shown);
+  set_text("v_until_bar", QStringLiteral("9"));
+  ASSERT_TRUE(shown.wait(5000));
+  auto* line = find<ReportLine>("lbl_report");
+  EXPECT_TRUE(line->is_error());
+  EXPECT_EQ(line->text(), QStringLiteral("End at bar 9: the song has 8 bars."));
 }
 
 }  // namespace

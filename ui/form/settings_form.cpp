@@ -210,6 +210,14 @@ void SettingsForm::show_bar_count(int bars) {
   lbl_bars->setToolTip(bars > 0 ? QStringLiteral("The song has %1 bars").arg(bars) : QString());
 }
 
+QString SettingsForm::in_field_words(const std::string& message) {
+  QString text = QString::fromStdString(message);
+  text.replace(QStringLiteral("(--until)"), QStringLiteral("(End at bar)"));
+  text.replace(QStringLiteral("--until "), QStringLiteral("End at bar "));
+  text.replace(QStringLiteral("--loop-start "), QStringLiteral("Loop from bar "));
+  return text;
+}
+
 bool SettingsForm::fit_on() const {
   return v_arrange->isChecked() && v_fit->isChecked();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "settings/settings.h"
 
@@ -61,6 +62,9 @@ class SettingsForm : public QObject {
   // The song's bar count beside Loop from bar and End at bar; 0 when there is no song.
   void show_bar_count(int bars);
   bool fit_on() const;
+  // A message of the conversion that names --loop-start or --until, in the words of the fields.
+  static QString in_field_words(const std::string& message);
+
   // Turns on Fit one bank (and Arrange, which it needs) and gives it the focus.
   void turn_on_fit();
 

@@ -230,11 +230,15 @@ void PartsDialog::offer_sounds(const Row& row) {
   row.octave->setEnabled(pitched);
 }
 
-void PartsDialog::show_reading(const QString& file_name) {
-  rows_.clear();
-  scroll_->setWidget(new QWidget);
-  ui::paint(scroll_->widget(), nullptr, BG2);
-  title_->setText(QStringLiteral("Reading the parts of %1…").arg(file_name));
+void PartsDialog::show_reading(const QString& file_name, int elapsed_ms) {
+  if (elapsed_ms == 0) {
+    rows_.clear();
+    scroll_->setWidget(new QWidget);
+    ui::paint(scroll_->widget(), nullptr, BG2);
+  }
+  title_->setText(
+      QStringLiteral("Reading the parts of %1…").arg(file_name) +
+      (elapsed_ms > 0 ? QStringLiteral("  %1 s").arg(elapsed_ms / 1000.0, 0, 'f', 1) : QString()));
   title_->repaint();
 }
 

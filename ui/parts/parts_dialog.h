@@ -30,8 +30,9 @@ class PartsDialog : public QWidget {
   // Lists `parts` of `file`, every part on Auto. With no parts, `why` says what there is instead.
   void set_parts(const QString& file, const std::vector<FilePart>& parts, const QString& why = {});
 
-  // While the parts of `file_name` are read: says so, and no choice can be made.
-  void show_reading(const QString& file_name);
+  // While the parts of `file_name` are read: says so, and no choice can be made; past 200 ms,
+  // with the time it has taken.
+  void show_reading(const QString& file_name, int elapsed_ms = 0);
   // Where the arrangement shown now plays each part (by part number), in the Auto plays column.
   void show_played(const std::vector<PartReport>& parts);
 

@@ -125,7 +125,7 @@ void PreviewPanel::show(const PreviewData& shown) {
     roll_->set_notes(shown.notes, shown.duration);
   } else {
     // The file could not be converted: that is an error, not a report.
-    report_->show_error(QString::fromStdString(shown.report));
+    report_->show_error(wording_ ? wording_(shown.report) : QString::fromStdString(shown.report));
     roll_->set_notes({}, 0.0);
   }
   if (expanded_ != nullptr) fill_expanded();
@@ -179,7 +179,8 @@ void PreviewPanel::fill_report() {
   } else {
     text = report_->text();  // why there is no song, or nothing at all
   }
-  report_dialog_->show_report(file_name_, text, warnings());
+  report_dialog_->show_report(file_name_, text, warnings(),
+                              report_->is_error() ? QString() : report_->text());
 }
 
 void PreviewPanel::expand() {

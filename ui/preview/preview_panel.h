@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "settings/settings.h"
 
@@ -40,6 +43,11 @@ class PreviewPanel : public QObject {
   // Previews `midi_path` (shown as `file_name`) with `cfg`, once the settings have been calm.
   void request(const std::filesystem::path& midi_path, const QString& file_name,
                const ConversionSettings& cfg);
+  // How a conversion's refusal reads in the window (the fields' words for the options').
+  void set_wording(std::function<QString(const std::string&)> wording) {
+    wording_ = std::move(wording);
+  }
+
   // No song to preview: the roll empties and the report line says `why` as an error (empty:
   // nothing at all).
   void clear(const QString& why);
@@ -74,6 +82,7 @@ class PreviewPanel : public QObject {
   void show_listening(bool on);
 
   QWidget* window_;
+  std::function<QString(const std::string&)> wording_;
   QWidget* frame_ = nullptr;
   QString file_name_;
   PianoRoll* roll_ = nullptr;

@@ -18,6 +18,13 @@ ReportDialog::ReportDialog(QWidget* parent) : QDialog(parent) {
   ui::fill_window(this, BG);
 
   QVBoxLayout* column = ui::new_column(this, QMargins(16, 14, 16, 14));
+  line_ = ui::tinted_label(QString(), FG);
+  line_->setObjectName(QStringLiteral("report_line"));
+  line_->setAccessibleDescription(QStringLiteral("Report line"));
+  line_->setWordWrap(true);
+  line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(line_);
+  column->addSpacing(6);
   warnings_label_ = ui::tinted_label(QString(), WARN);
   warnings_label_->setObjectName(QStringLiteral("report_warnings"));
   warnings_label_->setAccessibleDescription(QStringLiteral("Warnings"));
@@ -43,7 +50,9 @@ ReportDialog::ReportDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void ReportDialog::show_report(const QString& file, const QString& report,
-                               const QStringList& warnings) {
+                               const QStringList& warnings, const QString& line) {
+  line_->setText(line);
+  line_->setVisible(!line.isEmpty());
   setWindowTitle(file.isEmpty() ? QStringLiteral("Tessivar — Report")
                                 : QStringLiteral("Tessivar — Report of ") + file);
   warnings_ = warnings;

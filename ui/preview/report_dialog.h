@@ -18,13 +18,16 @@ class ReportDialog : public QDialog {
  public:
   explicit ReportDialog(QWidget* parent = nullptr);
 
-  // `file` names the previewed MIDI file in the title; `report` is several lines.
-  void show_report(const QString& file, const QString& report, const QStringList& warnings);
+  // `file` names the previewed MIDI file in the title; `report` is several lines; `line` is the
+  // report line as a whole, which the main window may have to shorten.
+  void show_report(const QString& file, const QString& report, const QStringList& warnings,
+                   const QString& line = {});
 
   QString report() const;
   QStringList warnings() const { return warnings_; }
 
  private:
+  QLabel* line_ = nullptr;
   QLabel* warnings_label_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
   QStringList warnings_;
