@@ -1,5 +1,6 @@
 // Writes pictures of the main window and the About dialog for review; with a MIDI file, also
-// the window with that file in the preview, plainly converted and arranged, and its parts:
+// the window with that file in the preview, plainly converted and arranged, its parts and its
+// expanded preview, as it opens and with the whole song:
 //   tessivar_screenshots <output folder> [MIDI file]
 #include <QApplication>
 #include <QCheckBox>
@@ -81,6 +82,14 @@ int main(int argc, char** argv) {
     };
     if (!save_opened("v_parts", "parts_dialog", "parts-dialog.png")) return 1;
     if (!save_opened("expand", "expanded_preview", "expanded-preview.png")) return 1;
+    // The whole song at once, in the expanded preview opened again.
+    window.findChild<QPushButton*>(QStringLiteral("expand"))->click();
+    auto* expanded = window.findChild<QWidget*>(QStringLiteral("expanded_preview"));
+    if (expanded == nullptr || !QTest::qWaitForWindowExposed(expanded)) return 1;
+    expanded->findChild<QPushButton*>(QStringLiteral("zoom_whole"))->click();
+    QApplication::processEvents();
+    if (!save(expanded, out, "expanded-whole-song.png")) return 1;
+    expanded->close();
 
     // Several files: the same one twice, so that the summary shows a song and a refusal.
     QSignalSpy several(&window, &tessivar::App::several_done);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "gui_support.h"
+#include "support/midi_builder.h"
+#include "ui/platform.h"
 #include "ui/preview/expanded_preview.h"
 #include "ui/preview/listener.h"
 #include "ui/preview/piano_roll.h"
@@ -220,6 +222,32 @@ TEST_F(Expanded, OpensOnTheMusicShowsTheWholeSongAndClosesOnEscape) {
     QTest::keyClick(expanded, Qt::Key_Escape);
     EXPECT_FALSE(expanded->isVisible());
   }
+}
+
+// Arranged, a song whose file is silent for two bars starts with the third: its bar ruler is
+// numbered from 3 at the song's start, and the file's notes meet the song's (none drawn dropped).
+TEST_F(Expanded, ASongThatStartsAfterSilentBarsIsNumberedFromItsFirstBar) {
+  midi::File f(96);
+  auto& track = f.track();
+  track.note_on(2 * 4 * 96, 60, 100).note_off(96, 60);
+  for (int pitch : {62, 64, 65}) track.note_on(0, pitch, 100).note_off(96, pitch);
+  const QString file = path(QStringLiteral("late.mid"));
+  f.write(platform::to_path(file));
+  QSignalSpy shown(window_.get(), &App::preview_shown);
+  find<QCheckBox>("v_arrange")->setChecked(true);
+  window_->open_midi_file(file);
+  ASSERT_TRUE(shown.wait(10000));
+  QTest::mouseClick(find<QPushButton>("expand"), Qt::LeftButton);
+  auto* expanded = window_->findChild<ExpandedPreview*>(QStringLiteral("expanded_preview"));
+  ASSERT_NE(expanded, nullptr);
+  const std::vector<BarLine>& bars = expanded->findChild<TimeRuler*>()->bars();
+  ASSERT_FALSE(bars.empty());
+  EXPECT_EQ(bars.front().bar, 3);
+  EXPECT_NEAR(bars.front().seconds, 0.0, 1e-6);
+  int dropped = 0;
+  for (const RollNote& n : expanded->roll()->notes()) dropped += n.channel < 0;
+  EXPECT_EQ(dropped, 0);
+  EXPECT_EQ(find<QLabel>("lbl_bars")->text(), QStringLiteral("3 bars"));
 }
 
 TEST_F(Expanded, AClickOnTheBarRulerListensFromThereWithThePlayheadInBothRolls) {

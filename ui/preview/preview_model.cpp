@@ -41,6 +41,20 @@ void add_dropped(std::vector<RollNote>& out, const std::vector<player::PlayedNot
   }
 }
 
+// Where bar `first_bar` (from 1) starts, in `seconds_at`'s time; 0 for the first.
+template <typename SecondsAt>
+double song_start(const Performance& performance, std::int64_t first_bar, SecondsAt seconds_at) {
+  if (first_bar <= 1) return 0.0;
+  std::int64_t last_end = 0;
+  for (const PerformedNote& m : performance.notes) last_end = std::max(last_end, m.end_tick);
+  const double end = seconds_at(static_cast<double>(last_end));
+  for (const BarLine& line :
+       bar_lines(performance.ticks_per_beat, performance.meters, end, seconds_at)) {
+    if (!line.beat && line.bar == first_bar) return line.seconds;
+  }
+  return 0.0;
+}
+
 }  // namespace
 
 std::string report_label(const ConversionReport& report) {
@@ -96,9 +110,13 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     const double per_tick = performance.ticks_per_beat > 0
                                 ? 4.0 * row / static_cast<double>(performance.ticks_per_beat)
                                 : 0.0;
-    const auto song_seconds = [&](double tick) {
+    const auto file_seconds = [&](double tick) {
       return cfg.arrange ? performance.tempo.seconds(tick) : tick * per_tick;
     };
+    // The arranged song starts with the bar of the first note: the file's time less the bars
+    // before it.
+    const double start = song_start(performance, conversion.report.first_bar, file_seconds);
+    const auto song_seconds = [&](double tick) { return file_seconds(tick) - start; };
     const auto song_time = [&](const PerformedNote& m) {
       return std::pair<double, double>(song_seconds(static_cast<double>(m.start_tick)),
                                        song_seconds(static_cast<double>(m.end_tick)));
@@ -107,6 +125,9 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
     data.duration = song.duration;
     data.bars =
         bar_lines(performance.ticks_per_beat, performance.meters, song.duration, song_seconds);
+    data.bars.erase(std::remove_if(data.bars.begin(), data.bars.end(),
+                                   [](const BarLine& line) { return line.seconds < -1e-9; }),
+                    data.bars.end());
     std::int64_t last_end = 0;
     for (const PerformedNote& m : performance.notes) last_end = std::max(last_end, m.end_tick);
     const double music_end = song_seconds(last_end);
