@@ -101,9 +101,12 @@ TrackNotes collect_notes(const std::uint8_t* data, std::size_t size) {
     }
     // Notes still sounding at the end of the track are dropped.
     for (const std::size_t slot : sounding) {
-      if (slot != SILENT) notes[slot].note = DROPPED;
+      if (slot != SILENT) {
+        notes[slot].note = DROPPED;
+        ++dropped;
+      }
     }
-    compact(notes, first, sounding);
+    if (dropped > 0) compact(notes, first, sounding);
     runs::order_ties(
         notes.begin() + static_cast<std::ptrdiff_t>(first), notes.end(),
         [](const NoteEvent& n) { return static_cast<std::int64_t>(n.tick); }, std::less<>());
