@@ -10,6 +10,8 @@
 #include "arranged/drums.h"
 #include "arranged/fit.h"
 #include "arranged/instruments.h"
+#include "arranged/line_voices.h"
+#include "arranged/lines.h"
 #include "arranged/loudness.h"
 #include "arranged/parts.h"
 #include "arranged/pitch_moves.h"
@@ -82,7 +84,21 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   const SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
-  Voices voices = place_voices(heard, parts, rows.timing, channels, cfg.arpeggio);
+  std::vector<PlacedNote> placed = place_notes(heard, parts, rows.timing);
+  Voices voices;
+  Lines lines;
+  if (cfg.voices == VoiceMode::lines) {
+    // By lines, only the notes the song plays count: the lines' figures are the song's.
+    placed.erase(std::find_if(placed.begin(), placed.end(),
+                              [&](const PlacedNote& o) { return o.place.row >= song_rows.end_row; }),
+                 placed.end());
+    lines = find_lines(parts, placed);
+    voices = place_lines(placed, lines, parts, rows.timing, line_sections(song_rows.bar_rows),
+                         channels, cfg.arpeggio);
+  } else {
+    lines = find_lines(parts, placed);
+    voices = place_voices(placed, parts, rows.timing, channels, cfg.arpeggio);
+  }
   // From the notes as read: hearing leaves each note's velocity, channel and start as they are,
   // and only the performance as read holds the controllers.
   std::vector<float> loudness = note_loudness(file.file, cfg.normalise);
@@ -90,7 +106,8 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
     loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
   DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
   keep_before(song_rows.end_row, voices, drums);
-  const Instruments instruments = choose_instruments(parts, voices, drums, loudness, sound);
+  const Instruments instruments =
+      choose_instruments(parts, voices, drums, loudness, sound, cfg.sounds == SoundMode::program);
   Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);
   const PitchMoves moves = write_pitch_moves(cells.columns, voices.channels, file.file, heard.notes,
                                              rows.timing, file.bends, channels.shifts);
@@ -100,8 +117,9 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   cells.start_speed = layout.start_speed;
 
   Arrangement result;
-  result.report = arrangement_report(heard, parts, rows, voices, drums, cells, layout.song);
+  result.report = arrangement_report(heard, parts, lines, rows, voices, drums, cells, layout.song);
   ConversionReport& report = result.report;
+  report.program_sounds = cfg.sounds == SoundMode::program;
   report.speed_changes += layout.speed_changes;
   report.bars = layout.bars;
   report.first_bar = song_rows.first_bar_number;

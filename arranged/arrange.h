@@ -5,7 +5,9 @@
 // stages in turn, each in a file of its own and each taking only what earlier ones made:
 //   parts.h        which notes are pitched and which are drum hits
 //   row_timing.h   the grid, the driver clock and the tick each row starts on
-//   voices.h       the voices of each row and the channel each takes
+//   lines.h        the parts' lines and their roles (melody, bass, harmony)
+//   line_voices.h  by lines: each line's channel per section, borrowed notes, arpeggios
+//   voices.h       note by note: the voices of each row and the channel each takes
 //   loudness.h     each note's loudness from velocity, channel volume and expression
 //   drums.h        the drum hits on the noise channel's rows
 //   instruments.h  the instrument banks, and which instrument plays each note

@@ -171,40 +171,61 @@ SoundChoices sound_choices(const ConversionSettings& cfg) {
   return choices;
 }
 
+namespace {
+
+// Each part's own pulse tone (added to `tones`) and wave slot, where it has one: a mapped part's
+// from its map and program, an automatic part's from its program with `program_sounds`.
+void part_sounds(Instruments& result, std::vector<PulseTone>& tones, const Parts& parts,
+                 const Voices& voices, bool program_sounds) {
+  std::vector<bool> on_wave(parts.list.size(), false);
+  for (const VoiceNote& v : voices.channels[songfile::WAVE]) on_wave[v.part] = true;
+  result.part_tone.assign(parts.list.size(), -1);
+  result.part_wave.assign(parts.list.size(), -1);
+  for (std::size_t p = 0; p < parts.list.size(); ++p) {
+    const PartChoice& choice = parts.choices[p];
+    const ProgramSound sound = program_sound(parts.list[p].program);
+    const bool automatic = choice.channel == PartChannel::automatic;
+    const bool pulse =
+        choice.channel == PartChannel::pulse1 || choice.channel == PartChannel::pulse2;
+    const bool own = automatic && program_sounds && p < parts.programmed.size() &&
+                     parts.programmed[p] && !parts.on_kit(p);
+    if (pulse || own) {
+      result.part_tone[p] = static_cast<std::int16_t>(tones.size());
+      tones.push_back({duty_code(choice.duty.empty() ? sound.duty : choice.duty), sound.decay,
+                       part_title(parts.list[p])});
+    }
+    if (choice.channel == PartChannel::wave || (own && on_wave[p])) {
+      result.part_wave[p] = static_cast<std::int16_t>(
+          result.wave_bank.slot(wave_shape(choice.shape.empty() ? sound.shape : choice.shape)));
+    }
+  }
+}
+
+}  // namespace
+
 Instruments choose_instruments(const Parts& parts, const Voices& voices, const DrumHits& drums,
-                               const std::vector<float>& loudness, const SoundChoices& choices) {
+                               const std::vector<float>& loudness, const SoundChoices& choices,
+                               bool program_sounds) {
   Instruments result;
   result.loudest[0] = choices.loudest[0];
   result.loudest[1] = choices.loudest[1];
   result.wave_level = choices.wave_level;
-  // Tones 0 and 1 are the channels' own; a part mapped to a pulse channel adds its own tone, a
-  // part mapped to Wave its shape.
+  // Tones 0 and 1 are the channels' own; a part with a sound of its own adds its tone, and on
+  // Wave its shape.
   std::vector<PulseTone> tones = {{choices.duty[0], 0, "Pulse 1"}, {choices.duty[1], 0, "Pulse 2"}};
   result.wave_bank = WaveBank(choices.wave);
-  result.part_sound.assign(parts.list.size(), -1);
-  for (std::size_t p = 0; p < parts.list.size(); ++p) {
-    const PartChoice& choice = parts.choices[p];
-    const ProgramSound sound = program_sound(parts.list[p].program);
-    if (choice.channel == PartChannel::pulse1 || choice.channel == PartChannel::pulse2) {
-      result.part_sound[p] = static_cast<std::int16_t>(tones.size());
-      tones.push_back({duty_code(choice.duty.empty() ? sound.duty : choice.duty), sound.decay,
-                       part_title(parts.list[p])});
-    } else if (choice.channel == PartChannel::wave) {
-      result.part_sound[p] = static_cast<std::int16_t>(
-          result.wave_bank.slot(wave_shape(choice.shape.empty() ? sound.shape : choice.shape)));
-    }
-  }
+  part_sounds(result, tones, parts, voices, program_sounds);
   result.duty_bank = DutyBank(std::move(tones));
   for (const std::size_t c : {songfile::PULSE_1, songfile::PULSE_2}) {
     for (const VoiceNote& v : voices.channels[c]) {
-      const std::int16_t own = v.part < result.part_sound.size() ? result.part_sound[v.part] : -1;
+      const std::int16_t own = v.part < result.part_tone.size() ? result.part_tone[v.part] : -1;
       result.duty_bank.use(own >= 0 ? static_cast<std::size_t>(own) : c,
                            note_volume(loudness[v.note], result.loudest[c]));
     }
   }
   result.duty_bank.build(result.duty);
   for (const VoiceNote& v : voices.channels[songfile::WAVE]) {
-    const std::int16_t own = v.part < result.part_sound.size() ? result.part_sound[v.part] : -1;
+    const std::int16_t own = v.part < result.part_wave.size() ? result.part_wave[v.part] : -1;
     if (own > 0) {
       result.wave_bank.use(static_cast<std::size_t>(own),
                            wave_level_for(loudness[v.note], result.wave_level));

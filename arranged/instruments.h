@@ -121,17 +121,19 @@ struct Instruments {
   DrumBank drum_bank;
   std::int64_t loudest[2] = {15, 15};
   std::int64_t wave_level = 1;
-  // Per part mapped to a pitched channel: its pulse tone or its wave slot; -1 for the others,
-  // which play the channel's own sound.
-  std::vector<std::int16_t> part_sound;
+  // Per part with a sound of its own: its pulse tone and its wave slot; -1 where it plays the
+  // channel's own sound.
+  std::vector<std::int16_t> part_tone;
+  std::vector<std::int16_t> part_wave;
 
   // The instrument of a note of part `part` at `loudness` on pitched channel `channel` (0..2).
   std::uint8_t pitched(std::size_t channel, std::size_t part, float loudness) const {
-    const std::int16_t own = part < part_sound.size() ? part_sound[part] : -1;
     if (channel != songfile::WAVE) {
+      const std::int16_t own = part < part_tone.size() ? part_tone[part] : -1;
       const std::size_t tone = own >= 0 ? static_cast<std::size_t>(own) : channel;
       return duty_bank.instrument(tone, note_volume(loudness, loudest[channel]));
     }
+    const std::int16_t own = part < part_wave.size() ? part_wave[part] : -1;
     return wave_bank.instrument(own >= 0 ? static_cast<std::size_t>(own) : 0,
                                 wave_level_for(loudness, wave_level));
   }
@@ -140,10 +142,12 @@ struct Instruments {
 
 // The arranged conversion's instrument stage: a duty instrument per pulse tone and volume the
 // voices use, the wave channel's three levels and a part's own shapes at the levels they use,
-// and a noise instrument per kit piece (loud or soft) hit. Automatic parts play the channels'
-// sounds from the settings; a part mapped to a pitched channel plays its program's sound
-// (program_sounds.h), or the duty and shape its map gives.
+// and a noise instrument per kit piece (loud or soft) hit. A part mapped to a pitched channel
+// plays its program's sound (program_sounds.h), or the duty and shape its map gives; with
+// `program_sounds`, so does every automatic part the file gives a program, on whichever channel
+// it plays; the other parts play the channels' sounds from the settings.
 Instruments choose_instruments(const Parts& parts, const Voices& voices, const DrumHits& drums,
-                               const std::vector<float>& loudness, const SoundChoices& choices);
+                               const std::vector<float>& loudness, const SoundChoices& choices,
+                               bool program_sounds);
 
 }  // namespace tessivar

@@ -1,6 +1,7 @@
 #include "arranged/parts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -90,6 +91,13 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
   parts.part_of.reserve(notes.size());
   for (const PerformedNote& n : notes)
     parts.part_of.push_back(static_cast<std::uint16_t>(index.of(n)));
+
+  std::array<bool, 16> channel_programmed{};
+  for (const ProgramChange& change : performance.programs)
+    channel_programmed[change.channel & 15] = true;
+  parts.programmed.reserve(parts.list.size());
+  for (const Part& p : parts.list)
+    parts.programmed.push_back(channel_programmed[static_cast<std::size_t>(p.channel) & 15]);
 
   // Per part: a pitched channel of its own, automatic, or neither (the kit, or off).
   constexpr std::int8_t NONE = 3;

@@ -35,6 +35,7 @@ struct Parts {
   std::vector<Part> list;              // the file's parts, in number order
   std::vector<PartChoice> choices;     // per part: the map's choice, automatic where it has none
   std::vector<std::uint16_t> part_of;  // per note of the performance: its part's index in `list`
+  std::vector<bool> programmed;        // per part: the file gives its MIDI channel a program
 
   // Whether part `p` plays through the kit: mapped to Noise, or an automatic drum part.
   bool on_kit(std::size_t p) const {

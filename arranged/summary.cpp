@@ -59,10 +59,32 @@ void report_parts(ConversionReport& report, const Performance& performance, cons
   for (const DrumHit& hit : drums.hits) ++report.parts[parts.part_of[hit.note]].kept[NOISE];
 }
 
+// Per part its role; per line (when the voices went by lines) where its notes went.
+void report_lines(ConversionReport& report, const Parts& parts, const Lines& lines,
+                  const Voices& voices) {
+  // A part left out has no role in the song.
+  for (std::size_t p = 0; p < parts.list.size() && p < lines.part_role.size(); ++p) {
+    if (parts.choices[p].channel != PartChannel::off)
+      report.parts[p].role = std::string(role_name(lines.part_role[p]));
+  }
+  for (std::size_t l = 0; l < voices.lines.size() && l < lines.list.size(); ++l) {
+    const Line& line = lines.list[l];
+    LineReport out;
+    out.part = parts.list[line.part].number;
+    out.title = part_title(parts.list[line.part]);
+    out.role = std::string(role_name(line.role));
+    out.kind = std::string(line_kind_name(line.kind));
+    out.notes = line.notes;
+    out.kept = voices.lines[l].kept;
+    out.borrowed = voices.lines[l].borrowed;
+    report.lines.push_back(std::move(out));
+  }
+}
+
 }  // namespace
 
 ConversionReport arrangement_report(const Performance& performance, const Parts& parts,
-                                    const SongRows& rows, const Voices& voices,
+                                    const Lines& lines, const SongRows& rows, const Voices& voices,
                                     const DrumHits& drums, const Cells& cells,
                                     const PatternsAndOrders& patterns) {
   ConversionReport report;
@@ -70,6 +92,7 @@ ConversionReport arrangement_report(const Performance& performance, const Parts&
   report.channels = cells.channels;
   report.channels[NOISE].dropped_row += drums.dropped;
   report_parts(report, performance, parts, voices, drums);
+  report_lines(report, parts, lines, voices);
   report.dropped_voices = voices.dropped - voices.arpeggios;
   report.arpeggios = voices.arpeggios;
   std::int64_t drum_counts[DRUM_COUNT] = {};

@@ -5,6 +5,7 @@
 
 #include "arranged/cells.h"
 #include "arranged/drums.h"
+#include "arranged/lines.h"
 #include "arranged/parts.h"
 #include "arranged/patterns.h"
 #include "arranged/row_timing.h"
@@ -15,7 +16,7 @@
 namespace tessivar {
 
 ConversionReport arrangement_report(const Performance& performance, const Parts& parts,
-                                    const SongRows& rows, const Voices& voices,
+                                    const Lines& lines, const SongRows& rows, const Voices& voices,
                                     const DrumHits& drums, const Cells& cells,
                                     const PatternsAndOrders& patterns);
 

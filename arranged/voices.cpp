@@ -11,18 +11,7 @@ namespace tessivar {
 
 namespace {
 
-struct Onset {
-  std::uint32_t note;
-  int pitch;
-  RowTiming::Place place;
-  std::int64_t on;
-  std::int64_t off;
-  int velocity;
-  int track;
-  std::int8_t route;  // PitchedRoutes::AUTOMATIC or the channel its part is mapped to
-  std::uint16_t part;
-  std::int8_t octave;
-};
+using Onset = PlacedNote;
 
 struct ChannelState {
   bool used = false;
@@ -189,15 +178,7 @@ class VoiceAssigner {
   }
 
   void place_on(std::size_t c, const Onset& o) {
-    VoiceNote v;
-    v.note = o.note;
-    v.row = static_cast<std::uint32_t>(o.place.row);
-    v.delay = o.place.delay;
-    v.on = o.on;
-    v.off = o.off;
-    v.part = o.part;
-    v.octave = o.octave;
-    voices_.channels[c].push_back(v);
+    voices_.channels[c].push_back(o.voice());
     state_[c] = {true, o.pitch, o.on, o.off, o.track};
   }
 
@@ -283,17 +264,15 @@ PitchedChannels pitched_channels(const ConversionSettings& cfg) {
   return channels;
 }
 
-Voices assign_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
-                     const PitchedChannels& channels, bool arpeggio) {
-  // A listener hears an end within 50 ms as on time.
-  const CutScale scale{std::max<std::int64_t>(1, std::llround(0.05 * timing.clock.hz)),
-                       std::max<std::int64_t>(1, std::llround(timing.clock.hz))};
-  VoiceAssigner assigner(channels, arpeggio, scale, parts.routes.open);
+std::vector<PlacedNote> place_notes(const Performance& performance, const Parts& parts,
+                                    const RowTiming& timing) {
+  std::vector<PlacedNote> placed;
+  placed.reserve(parts.pitched.size());
   std::size_t hint = 0;
   for (std::size_t k = 0; k < parts.pitched.size(); ++k) {
     const std::uint32_t i = parts.pitched[k];
     const PerformedNote& n = performance.notes[i];
-    Onset o;
+    PlacedNote o;
     o.route = parts.routes.channel.empty() ? PitchedRoutes::AUTOMATIC : parts.routes.channel[k];
     o.part = parts.part_of.empty() ? 0 : parts.part_of[i];
     o.octave = o.route == PitchedRoutes::AUTOMATIC
@@ -307,8 +286,22 @@ Voices assign_voices(const Performance& performance, const Parts& parts, const R
     o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
     o.velocity = static_cast<int>(n.velocity);
     o.track = static_cast<int>(n.track);
-    assigner.add(o);
+    placed.push_back(o);
   }
+  return placed;
+}
+
+std::int64_t near_end_ticks(const RowTiming& timing) {
+  // A listener hears an end within 50 ms as on time.
+  return std::max<std::int64_t>(1, std::llround(0.05 * timing.clock.hz));
+}
+
+Voices assign_voices(const std::vector<PlacedNote>& placed, const Parts& parts,
+                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
+  const CutScale scale{near_end_ticks(timing),
+                       std::max<std::int64_t>(1, std::llround(timing.clock.hz))};
+  VoiceAssigner assigner(channels, arpeggio, scale, parts.routes.open);
+  for (const PlacedNote& o : placed) assigner.add(o);
   return assigner.finish();
 }
 
@@ -333,9 +326,9 @@ void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing) 
   }
 }
 
-Voices place_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
-                    const PitchedChannels& channels, bool arpeggio) {
-  Voices voices = assign_voices(performance, parts, timing, channels, arpeggio);
+Voices place_voices(const std::vector<PlacedNote>& placed, const Parts& parts,
+                    const RowTiming& timing, const PitchedChannels& channels, bool arpeggio) {
+  Voices voices = assign_voices(placed, parts, timing, channels, arpeggio);
   settle_wave_delays(voices.channels[songfile::WAVE], timing);
   return voices;
 }

@@ -35,10 +35,43 @@ struct VoiceNote {
   std::int8_t octave = 0;  // octaves its part's map adds on this channel
 };
 
+// A pitched note on the song's grid, before it takes a channel.
+struct PlacedNote {
+  std::uint32_t note = 0;  // index into Performance::notes
+  int pitch = 0;
+  RowTiming::Place place;
+  std::int64_t on = 0;  // driver ticks
+  std::int64_t off = 0;
+  int velocity = 0;
+  int track = 0;
+  std::int8_t route = PitchedRoutes::AUTOMATIC;  // or the channel its part is mapped to
+  std::uint16_t part = 0;
+  std::int8_t octave = 0;  // octaves its part's map adds
+
+  VoiceNote voice() const {
+    VoiceNote v;
+    v.note = note;
+    v.row = static_cast<std::uint32_t>(place.row);
+    v.delay = place.delay;
+    v.on = on;
+    v.off = off;
+    v.part = part;
+    v.octave = octave;
+    return v;
+  }
+};
+
+// What became of one line's notes (lines.h) when the voices go by lines.
+struct LineTally {
+  std::array<std::int64_t, 3> kept{};  // per pitched channel, in arpeggios too
+  std::int64_t borrowed = 0;           // of those, on another line's channel while it rested
+};
+
 struct Voices {
   std::array<std::vector<VoiceNote>, PITCHED_CHANNELS> channels;  // each in row order
-  std::int64_t dropped = 0;    // onsets beyond three distinct pitches in a row
-  std::int64_t arpeggios = 0;  // of those, played in an arpeggio
+  std::int64_t dropped = 0;      // onsets beyond three distinct pitches in a row
+  std::int64_t arpeggios = 0;    // of those, played in an arpeggio
+  std::vector<LineTally> lines;  // per line, when the voices go by lines; else empty
 };
 
 // The MIDI notes each channel plays without folding, per channel (from its octave shift).
@@ -56,12 +89,19 @@ struct PitchedChannels {
 // Every channel at the written pitch, shifted by the settings' arranged octaves.
 PitchedChannels pitched_channels(const ConversionSettings& cfg);
 
-// The parts' pitched notes placed on rows and shared out over the channels, row by row. A note
-// whose part is mapped to a channel plays there (the highest of a row when several are; the rest
-// count as dropped); the automatic notes share out the channels no part is mapped to. With
-// `arpeggio`, no step goes past the last note code.
-Voices assign_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
-                     const PitchedChannels& channels, bool arpeggio);
+// The parts' pitched notes on the grid, in the order of Parts::pitched.
+std::vector<PlacedNote> place_notes(const Performance& performance, const Parts& parts,
+                                    const RowTiming& timing);
+
+// How close to its end, in driver ticks, a note may be cut and still be heard to end in time.
+std::int64_t near_end_ticks(const RowTiming& timing);
+
+// The placed notes shared out over the channels, row by row. A note whose part is mapped to a
+// channel plays there (the highest of a row when several are; the rest count as dropped); the
+// automatic notes share out the channels no part is mapped to. With `arpeggio`, no step goes
+// past the last note code.
+Voices assign_voices(const std::vector<PlacedNote>& placed, const Parts& parts,
+                     const RowTiming& timing, const PitchedChannels& channels, bool arpeggio);
 
 // A wave note loads its instrument on the row's first tick, which restores the output level a
 // cut took away: the note cut before sounds again until the delayed note starts. So a delayed
@@ -69,9 +109,9 @@ Voices assign_voices(const Performance& performance, const Parts& parts, const R
 // after a short rest, the note before rings on instead of being cut; else it moves all the same.
 void settle_wave_delays(std::vector<VoiceNote>& notes, const RowTiming& timing);
 
-// The arranged conversion's voice stage: the voices of each row on their channels, as they will
-// play (assign_voices, then settle_wave_delays on the wave channel).
-Voices place_voices(const Performance& performance, const Parts& parts, const RowTiming& timing,
-                    const PitchedChannels& channels, bool arpeggio);
+// The arranged conversion's voice stage, note by note: the voices of each row on their channels,
+// as they will play (assign_voices, then settle_wave_delays on the wave channel).
+Voices place_voices(const std::vector<PlacedNote>& placed, const Parts& parts,
+                    const RowTiming& timing, const PitchedChannels& channels, bool arpeggio);
 
 }  // namespace tessivar

@@ -156,6 +156,22 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   app.add_flag("--arpeggio", job.settings.arpeggio,
                "With --arrange: chord notes beyond three voices as 0xy arpeggios")
       ->needs(arrange);
+  std::string voices;
+  app.add_option("--voices", voices,
+                 "With --arrange: lines (each part's line keeps its channel, the melody and the "
+                 "bass first) or notes (the most notes heard, each on whichever channel is "
+                 "free); default: lines")
+      ->check(CLI::IsMember({"lines", "notes"}))
+      ->type_name("MODE")
+      ->needs(arrange);
+  std::string sounds;
+  app.add_option("--sounds", sounds,
+                 "With --arrange: program (each part plays its General MIDI program's sound on "
+                 "whichever channel it is) or channel (every part plays the channel's sound from "
+                 "the duty and wave options); default: program")
+      ->check(CLI::IsMember({"program", "channel"}))
+      ->type_name("MODE")
+      ->needs(arrange);
   bool keep_levels = false;
   app.add_flag("--no-normalise", keep_levels,
                "With --arrange: keep the file's absolute loudness rather than play its loudest "
@@ -240,6 +256,8 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   if (timer_tempo) job.settings.tempo = TempoMode::timer;
   if (!engine.empty()) job.settings.engine = tessivar::engine(engine);
   job.settings.normalise = !keep_levels;
+  job.settings.voices = voices == "notes" ? VoiceMode::notes : VoiceMode::lines;
+  job.settings.sounds = sounds == "channel" ? SoundMode::channel : SoundMode::program;
   // Options the arranged conversion does without: said once, the conversion goes on.
   if (job.settings.arrange && !job.quiet) {
     for (const IntOption& o : ints) {

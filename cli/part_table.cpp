@@ -31,13 +31,13 @@ void print_row(std::ostream& out, const std::vector<std::string>& cells,
 
 void print_part_table(const std::vector<FilePart>& parts, std::ostream& out) {
   std::vector<std::vector<std::string>> rows = {
-      {"part", "track", "name", "channel", "program", "notes", "range", "at once", "auto"}};
-  const std::vector<bool> right = {true, true, false, true, false, true, false, true, false};
+      {"part", "track", "name", "channel", "program", "notes", "range", "at once", "role", "auto"}};
+  const std::vector<bool> right = {true, true, false, true, false, true, false, true, false, false};
   for (const FilePart& p : parts) {
     rows.push_back({std::to_string(p.number), std::to_string(p.track + 1), display_name(p.name),
                     std::to_string(p.channel + 1), p.program_name, std::to_string(p.notes),
                     note_name(p.low) + "-" + note_name(p.high), std::to_string(p.most_at_once),
-                    channels_played(p.automatic_kept)});
+                    p.role, channels_played(p.automatic_kept)});
   }
   std::vector<std::size_t> widths(rows.front().size(), 0);
   for (const auto& row : rows) {
@@ -55,7 +55,7 @@ void print_part_json(const std::string& file, const std::vector<FilePart>& parts
         << ", \"name\": " << json_text(p.name) << ", \"channel\": " << p.channel + 1
         << ", \"program\": " << p.program << ", \"program_name\": " << json_text(p.program_name)
         << ", \"notes\": " << p.notes << ", \"low\": " << p.low << ", \"high\": " << p.high
-        << ", \"most_at_once\": " << p.most_at_once
+        << ", \"most_at_once\": " << p.most_at_once << ", \"role\": " << json_text(p.role)
         << ", \"auto_channel\": " << json_text(std::string(part_channel_name(p.automatic)))
         << ", \"auto_notes\": {";
     for (std::size_t c = 0; c < p.automatic_kept.size(); ++c) {

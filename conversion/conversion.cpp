@@ -139,6 +139,7 @@ std::vector<FilePart> file_parts(const Performance& performance, const Conversio
   for (std::size_t i = 0; i < result.size(); ++i) {
     FilePart& part = result[i];
     part.automatic_kept = arrangement.report.parts[i].kept;
+    part.role = arrangement.report.parts[i].role;
     std::int64_t most = 0;
     static_assert(static_cast<int>(PartChannel::pulse1) == 1 &&
                   static_cast<int>(PartChannel::noise) == 4);

@@ -87,6 +87,8 @@ struct FilePart : Part {
   std::array<std::int64_t, songfile::CHANNEL_COUNT> automatic_kept{};
   // The channel that plays most of them; `off` when none does.
   PartChannel automatic = PartChannel::off;
+  // Its role in the automatic arrangement: "melody", "bass", "harmony" or "drums".
+  std::string role;
 };
 
 // The channels a part plays on, from its notes kept on each (Pulse 1, Pulse 2, Wave, Noise),

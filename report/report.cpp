@@ -19,6 +19,25 @@ std::string count(std::int64_t n) {
   return std::to_string(n);
 }
 
+// Per line: its part, role and kind, where its notes went and what it borrowed.
+std::string line_text(const std::vector<LineReport>& lines) {
+  std::string text;
+  for (const LineReport& line : lines) {
+    text += "  line: part " + count(line.part) + " " + display_name(line.title) +
+            (line.kind == "line" ? "" : " " + line.kind) + " (" + line.role +
+            "): " + count(line.notes) + " notes, " + count(line.notes - line.dropped()) + " kept";
+    std::string where;
+    for (std::size_t c = 0; c < line.kept.size(); ++c) {
+      if (line.kept[c] == 0) continue;
+      where += (where.empty() ? "" : ", ") + std::string(songfile::CHANNEL_NAMES[c]) + " " +
+               count(line.kept[c]);
+    }
+    if (!where.empty()) text += " (" + where + ")";
+    text += ", " + count(line.dropped()) + " dropped, " + count(line.borrowed) + " borrowed\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string report_line(const ConversionReport& r) {
@@ -79,11 +98,13 @@ std::string report_text(const ConversionReport& r) {
   for (std::size_t i = 0; i < r.programs.size(); ++i) {
     text += (i == 0 ? " " : ", ") + count(r.programs[i] + 1);  // as General MIDI numbers them
   }
-  text += r.mapped ? " (parts mapped to a pitched channel play their program's sound)\n"
-                   : " (every part plays the pulse and wave sounds)\n";
+  text += r.program_sounds ? " (each part with a program plays its sound)\n"
+          : r.mapped       ? " (parts mapped to a pitched channel play their program's sound)\n"
+                           : " (every part plays the pulse and wave sounds)\n";
   for (const PartReport& part : r.parts) {
     text += "  part " + count(part.number) + " " + display_name(part.title) + " (" + part.choice +
-            "): " + count(part.notes) + " notes, " + count(part.notes - part.dropped()) + " kept";
+            (part.role.empty() ? "" : ", " + part.role) + "): " + count(part.notes) + " notes, " +
+            count(part.notes - part.dropped()) + " kept";
     std::string where;
     for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
       if (part.kept[c] == 0) continue;
@@ -93,6 +114,7 @@ std::string report_text(const ConversionReport& r) {
     if (!where.empty()) text += " (" + where + ")";
     text += ", " + count(part.dropped()) + " dropped\n";
   }
+  text += line_text(r.lines);
   text += "  controllers ignored: " + count(r.pan_changes) + " pan, " + count(r.other_controls) +
           " others";
   text += "\n  song: " + count(static_cast<std::int64_t>(r.patterns)) + " patterns, " +

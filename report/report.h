@@ -28,6 +28,7 @@ struct PartReport {
   int number = 0;          // from 1
   std::string title;       // the track's name, or "Track 3"
   std::string choice;      // where the map sent it: "auto", "pulse1", ..., "off"
+  std::string role;        // arranged: "melody", "bass", "harmony" or "drums"
   std::int64_t notes = 0;  // its notes in the file
   std::array<std::int64_t, songfile::CHANNEL_COUNT> kept{};  // of those, played on each channel
 
@@ -36,6 +37,20 @@ struct PartReport {
     for (const std::int64_t k : kept) played += k;
     return notes - played;
   }
+};
+
+// What became of one line of the arranged song: a part's one line, or a chordal part's top line,
+// bass line or chords.
+struct LineReport {
+  int part = 0;                        // its part's number
+  std::string title;                   // its part's title
+  std::string role;                    // "melody", "bass", "harmony"
+  std::string kind;                    // "line" (the whole part), "top", "bass" or "chords"
+  std::int64_t notes = 0;              // its notes in the file
+  std::array<std::int64_t, 3> kept{};  // of those, played on Pulse 1, Pulse 2 and Wave
+  std::int64_t borrowed = 0;           // of those, on another line's channel while that line rested
+
+  std::int64_t dropped() const { return notes - kept[0] - kept[1] - kept[2]; }
 };
 
 struct ConversionReport {
@@ -78,6 +93,9 @@ struct ConversionReport {
   std::vector<std::pair<std::string, std::int64_t>> drums;  // kit piece and hits kept
   std::vector<PartReport> parts;                            // arranged: per part, in number order
   bool mapped = false;                                      // arranged: some part is not automatic
+  // Arranged by lines (--voices lines): per line, in the order they give way (the melody first).
+  std::vector<LineReport> lines;
+  bool program_sounds = false;  // arranged: automatic parts play their programs' sounds
   // Pitch bends: notes struck under a bend at the bent pitch, moves written during notes (3xx or a
   // new pitch without a trigger), and bends left out: a move whose row was taken, or, in the plain
   // conversion, every bend change of a pitched channel.

@@ -55,6 +55,8 @@ std::vector<std::string> convert_options(const ConversionSettings& cfg) {
     o.differing("--until", cfg.until_bar, defaults.until_bar);
     o.flag("--fit", cfg.fit);
     o.flag("--arpeggio", cfg.arpeggio);
+    if (cfg.voices == VoiceMode::notes) o.add("--voices", std::string("notes"));
+    if (cfg.sounds == SoundMode::channel) o.add("--sounds", std::string("channel"));
     o.flag("--no-normalise", !cfg.normalise);
     o.differing("--map", format_part_map(cfg.part_map), std::string());
     // Arranged, the octave options shift from the written pitch.

@@ -18,6 +18,15 @@ enum class TempoMode { exact, steady, timer };
 // the game does.
 enum class Engine { hugedriver, gbstudio };
 
+// How the arranged conversion shares the pitched notes out over the three channels: by lines
+// (each part's line keeps its channel, the melody and the bass first) or note by note (the most
+// onsets heard, each on whichever channel disturbs least).
+enum class VoiceMode { lines, notes };
+
+// Which sound an automatically arranged part plays: its General MIDI program's (duty and
+// envelope on a pulse channel, a wave shape on Wave), or the channel's own from the settings.
+enum class SoundMode { program, channel };
+
 // What the window (or the command line) hands to the conversion. Texts are UTF-8; integers are
 // 64-bit so that whatever the user typed reaches the conversion unchanged, and values that
 // do not fit the song file fail there with a message.
@@ -60,6 +69,8 @@ struct ConversionSettings {
   // Which part plays on which channel, with which sound (part_map.h); parts it leaves out, and
   // every part when it is empty, are arranged automatically.
   PartMap part_map;
+  VoiceMode voices = VoiceMode::lines;
+  SoundMode sounds = SoundMode::program;
 };
 
 // The tempo mode the arranged song is made with: GB Studio's clock is a timer of its own, so

@@ -359,7 +359,9 @@ TEST(Arrange, ANewOnsetTakesATailAboutToEndElseTheNoteThatWouldSoundLongest) {
   f.track().note_on(0, 64, 100).note_off(110, 64);   // to 0.57 s
   f.track().note_on(96, 72, 100).note_off(604, 72);  // 0.5 s to 3.65 s
   f.track().note_on(384, 76, 100).note_off(96, 76);  // 2 s to 2.5 s
-  const Conversion c = arranged(f);
+  ConversionSettings by_notes;  // note by note: a line of its own for each would keep them apart
+  by_notes.voices = VoiceMode::notes;
+  const Conversion c = arranged(f, by_notes);
   std::map<int, double> end;
   for (const auto& h : quality::play(c.module)) {
     end[quality::sounding_pitch(h.channel, h.code)] = h.end;

@@ -57,10 +57,10 @@ TEST(FitOneBank, ASongThatFitsIsLeftAsArrangedAndTheReportSaysNothingWasTraded) 
 }
 
 TEST(FitOneBank, ASongTooBigForABankFitsOnTheVerticalBlankAndKeepsItsOnsetsAsHeard) {
-  // 160 bars of sixteenth notes: on the vertical blank's alternating speeds the song passes one
+  // 180 bars of sixteenth notes: on the vertical blank's alternating speeds the song passes one
   // bank. The game calls the driver on the vertical blank: the fit trades the speeds, never the
   // clock.
-  const std::string bytes = restless_melody(160, 24);
+  const std::string bytes = restless_melody(180, 24);
   const Conversion asked = arranged(bytes, false);
   ASSERT_FALSE(fits(asked.module)) << asked.report.size.bytes;
   const Conversion fitted = arranged(bytes, true);
@@ -80,7 +80,7 @@ TEST(FitOneBank, ForGbStudioTheSongKeepsItsClock) {
   // GB Studio calls the driver from its own 64 Hz timer: a fitted song keeps divider 192.
   ConversionSettings cfg;
   cfg.engine = Engine::gbstudio;
-  const std::string bytes = restless_melody(160, 12);
+  const std::string bytes = restless_melody(180, 12);
   const auto fits_gbstudio = [](const Conversion& c) {
     return fits_one_bank(c.module, songfile::ExportLayout::gbstudio);
   };

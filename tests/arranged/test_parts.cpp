@@ -31,9 +31,9 @@ using testing::ThrowsMessage;
 
 constexpr double TICK = 1 / 59.7275;
 
-std::vector<FilePart> parts_of(const midi::File& file) {
+std::vector<FilePart> parts_of(const midi::File& file, ConversionSettings cfg = {}) {
   const std::string bytes = file.bytes();
-  return file_parts(read_performance(midi::data(bytes), bytes.size()));
+  return file_parts(read_performance(midi::data(bytes), bytes.size()), cfg);
 }
 
 Conversion arranged(const midi::File& file, const std::string& map, ConversionSettings cfg = {}) {
@@ -75,11 +75,12 @@ TEST(Parts, FourPartsWithNamesProgramsRangesAndTheAutomaticChannels) {
     const char* program;
     std::int64_t notes;
     int low, high, at_once;
+    const char* role;
   } expected[] = {
-      {"Melody", 0, "Flute", 16, 72, 81, 1},
-      {"Chords", 1, "Acoustic Grand Piano", 24, 57, 67, 3},
-      {"Bass", 2, "Electric Bass (finger)", 16, 29, 43, 1},
-      {"Drums", 3, "Acoustic Grand Piano", 32, 36, 42, 1},
+      {"Melody", 0, "Flute", 16, 72, 81, 1, "melody"},
+      {"Chords", 1, "Acoustic Grand Piano", 24, 57, 67, 3, "harmony"},
+      {"Bass", 2, "Electric Bass (finger)", 16, 29, 43, 1, "bass"},
+      {"Drums", 3, "Acoustic Grand Piano", 32, 36, 42, 1, "harmony"},
   };
   for (std::size_t i = 0; i < parts.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
@@ -93,18 +94,27 @@ TEST(Parts, FourPartsWithNamesProgramsRangesAndTheAutomaticChannels) {
     EXPECT_EQ(p.low, expected[i].low);
     EXPECT_EQ(p.high, expected[i].high);
     EXPECT_EQ(p.most_at_once, expected[i].at_once);
+    EXPECT_EQ(p.role, expected[i].role);
     // Drums on MIDI channel 4 are not drums to the automatic arrangement: nothing on Noise.
     EXPECT_EQ(p.automatic_kept[3], 0);
     std::int64_t placed = 0;
     for (const std::int64_t n : p.automatic_kept) placed += n;
-    EXPECT_GT(placed, 0);
     EXPECT_LE(placed, p.notes);
   }
-  // The channel that plays most of each part, as the automatic arrangement shares them out.
-  EXPECT_EQ(parts[0].automatic, PartChannel::pulse1);
-  EXPECT_EQ(parts[1].automatic, PartChannel::pulse2);
-  EXPECT_EQ(parts[2].automatic, PartChannel::wave);
-  EXPECT_EQ(parts[3].automatic, PartChannel::wave);
+  // The channel that plays most of each part, as the automatic arrangement shares them out: by
+  // lines, the three that never rest keep their channels and the fourth gives way; note by note,
+  // each part has some channel.
+  ConversionSettings by_notes;
+  by_notes.voices = VoiceMode::notes;
+  const std::vector<FilePart> notes = parts_of(midi::four_parts(), by_notes);
+  const PartChannel lines_expected[] = {PartChannel::pulse1, PartChannel::pulse2, PartChannel::wave,
+                                        PartChannel::off};
+  const PartChannel notes_expected[] = {PartChannel::pulse1, PartChannel::pulse2, PartChannel::wave,
+                                        PartChannel::wave};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(parts[i].automatic, lines_expected[i]) << i;
+    EXPECT_EQ(notes[i].automatic, notes_expected[i]) << i;
+  }
 }
 
 TEST(Parts, ADrumPartOnChannelTenIsOnNoiseAutomatically) {
@@ -148,8 +158,9 @@ TEST(PartsMapped, EachPartPlaysEveryNoteOnItsChannelAsHeardAndDrumsReachTheKit) 
     EXPECT_EQ(c.report.parts[p].kept[p], c.report.parts[p].notes);
     EXPECT_EQ(c.report.parts[p].dropped(), 0);
   }
-  EXPECT_THAT(report_text(c.report),
-              HasSubstr("  part 4 Drums (noise): 32 notes, 32 kept (Noise 32), 0 dropped\n"));
+  EXPECT_THAT(
+      report_text(c.report),
+      HasSubstr("  part 4 Drums (noise, drums): 32 notes, 32 kept (Noise 32), 0 dropped\n"));
 }
 
 TEST(PartsMapped, AutomaticForEveryPartIsTheAutomaticArrangement) {

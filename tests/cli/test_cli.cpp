@@ -630,11 +630,11 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
   // channels the core gives each part.
   const std::vector<tessivar::FilePart> parts = tessivar::file_parts(dir_ / "four.mid");
   const std::string rows[] = {
-      "part  track  name    channel  program                 notes  range   at once  auto",
-      "   1      1  Melody        1  Flute                      16  C5-A5         1  ",
-      "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  ",
-      "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1  ",
-      "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1  ",
+      "part  track  name    channel  program                 notes  range   at once  role     auto",
+      "   1      1  Melody        1  Flute                      16  C5-A5         1  melody   ",
+      "   2      2  Chords        2  Acoustic Grand Piano       24  A3-G4         3  harmony  ",
+      "   3      3  Bass          3  Electric Bass (finger)     16  F1-G2         1  bass     ",
+      "   4      4  Drums         4  Acoustic Grand Piano       32  C2-F#2        1  harmony  ",
   };
   std::istringstream lines(r.out);
   std::string line;
@@ -650,7 +650,7 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
     EXPECT_EQ(cell.substr(0, cell.find('+')), tessivar::part_channel_name(part.automatic));
     int channels = 0;
     for (const std::int64_t kept : part.automatic_kept) channels += kept > 0 ? 1 : 0;
-    EXPECT_EQ(std::count(cell.begin(), cell.end(), '+'), channels - 1) << cell;
+    EXPECT_EQ(std::count(cell.begin(), cell.end(), '+'), std::max(0, channels - 1)) << cell;
   }
   EXPECT_FALSE(std::getline(lines, line));
   r = run({"four.mid", "--parts", "--json"});
@@ -658,7 +658,8 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
   EXPECT_THAT(r.out, HasSubstr("{\"file\": \"four.mid\", \"parts\": [{\"number\": 1, \"track\": 1, "
                                "\"name\": \"Melody\", \"channel\": 1, \"program\": 73, "
                                "\"program_name\": \"Flute\", \"notes\": 16, \"low\": 72, "
-                               "\"high\": 81, \"most_at_once\": 1, \"auto_channel\": \"pulse1\", "
+                               "\"high\": 81, \"most_at_once\": 1, \"role\": \"melody\", "
+                               "\"auto_channel\": \"pulse1\", "
                                "\"auto_notes\": {\"pulse1\": 16, \"pulse2\": 0, \"wave\": 0, "
                                "\"noise\": 0}}, "));
   EXPECT_FALSE(fs::exists(dir_ / "output"));

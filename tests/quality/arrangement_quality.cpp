@@ -2,7 +2,7 @@
 // generated pieces, and every file in TESSIVAR_MIDI_DIR (or the folder given) that converts.
 //
 //   arrangement_quality [--check] [--plain] [--timer-tempo] [--arpeggio] [--fit] [--verbose]
-//                       [--write-pieces DIR] [folder]
+//                       [--voices notes] [--sounds channel] [--write-pieces DIR] [folder]
 //
 // --timer-tempo, --arpeggio and --fit arrange with those options; --fit also gives each song's
 // size as exported and its orders, and counts the songs that fit one bank with at most 127
@@ -12,6 +12,10 @@
 // there. --check fails (exit 1) when the median or worst file falls below the figures the
 // arranged conversion is held to; --plain scores the plain conversion instead, for comparison.
 // --write-pieces saves the generated pieces as MIDI files in DIR (to play them elsewhere).
+// --voices and --sounds arrange with those choices. Lines: of the parts that never sound more
+// than two notes at once and have 20 notes heard, the share of heard notes their most used
+// channel plays (line_channels.h), and for parts named as the melody, the notes heard and on one
+// channel; --check holds lines (the default voices) to them.
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +34,7 @@
 #include "player/driver.h"
 #include "player/play_notes.h"
 #include "quality/heard.h"
+#include "quality/line_channels.h"
 #include "quality/pieces.h"
 #include "quality/score.h"
 #include "songfile/export_size.h"
@@ -58,6 +63,8 @@ int main(int argc, char** argv) {
   bool timer = false;
   bool arpeggio = false;
   bool fit = false;
+  bool by_notes = false;
+  bool channel_sounds = false;
   std::string folder;
   if (const char* dir = std::getenv("TESSIVAR_MIDI_DIR")) folder = dir;
   for (int i = 1; i < argc; ++i) {
@@ -73,6 +80,10 @@ int main(int argc, char** argv) {
       arpeggio = true;
     } else if (std::strcmp(argv[i], "--fit") == 0) {
       fit = true;
+    } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
+      by_notes = std::strcmp(argv[++i], "notes") == 0;
+    } else if (std::strcmp(argv[i], "--sounds") == 0 && i + 1 < argc) {
+      channel_sounds = std::strcmp(argv[++i], "channel") == 0;
     } else if (std::strcmp(argv[i], "--write-pieces") == 0 && i + 1 < argc) {
       const fs::path dir = argv[++i];
       fs::create_directories(dir);
@@ -106,6 +117,11 @@ int main(int argc, char** argv) {
   if (timer) cfg.tempo = tessivar::TempoMode::timer;
   cfg.arpeggio = arpeggio;
   cfg.fit = fit;
+  cfg.voices = by_notes ? tessivar::VoiceMode::notes : tessivar::VoiceMode::lines;
+  cfg.sounds = channel_sounds ? tessivar::SoundMode::channel : tessivar::SoundMode::program;
+  // Lines: per part of at most two notes at once and 20 heard, the share on its one channel; per
+  // part named as the melody, its notes heard and on one channel.
+  std::vector<double> line_one, melody_kept, melody_one;
   std::size_t songs = 0, fitted = 0;  // with --fit: songs scored, and those that fit and keep 0.90
   std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
   std::vector<double> pedal_whole;  // onset-and-offset figure of the files with held notes
@@ -177,6 +193,22 @@ int main(int argc, char** argv) {
       long_whole.push_back(s.whole_ratio());
     }
     if (s.drums > 0) drum_recall.push_back(s.drum_recall());
+    for (const quality::PartChannels& part : quality::part_channels(performance, heard)) {
+      if (part.most_at_once <= 2 && part.heard >= 20) line_one.push_back(part.one_channel());
+      if (part.named_melody) {
+        melody_kept.push_back(part.kept());
+        melody_one.push_back(part.one_channel());
+      }
+      if (verbose) {
+        std::printf(
+            "    part %d %s: %lld notes at most %d at once, %lld heard (P1 %lld, P2 %lld, "
+            "W %lld), %.3f on one channel\n",
+            part.number, part.name.c_str(), static_cast<long long>(part.notes), part.most_at_once,
+            static_cast<long long>(part.heard), static_cast<long long>(part.on[0]),
+            static_cast<long long>(part.on[1]), static_cast<long long>(part.on[2]),
+            part.one_channel());
+      }
+    }
     drums_on_pitched += s.drums_on_pitched;
     std::printf("%-44s %6lld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %5d %5lld %4d %4zu\n",
                 name.c_str(), static_cast<long long>(s.notes), s.onset_recall(),
@@ -224,6 +256,14 @@ int main(int argc, char** argv) {
       "files with pedal-held notes (%zu): onset-and-offset recall / limit median %.3f, worst "
       "%.3f\nmost distinct kit pieces (noise notes) in one song: %zu\n",
       pedal_whole.size(), median(pedal_whole), worst(pedal_whole), most_kit_pieces);
+  const auto whole_lines = static_cast<std::size_t>(
+      std::count_if(line_one.begin(), line_one.end(), [](double r) { return r >= 0.95; }));
+  std::printf(
+      "lines (parts of at most two notes at once, 20 heard): %zu of %zu keep 0.95 of their "
+      "notes on one channel, median %.3f, worst %.3f\nparts named as the melody (%zu): notes "
+      "heard median %.3f, on one channel median %.3f\n",
+      whole_lines, line_one.size(), median(line_one), worst(line_one), melody_kept.size(),
+      median(melody_kept), median(melody_one));
   if (fit) {
     std::printf(
         "fit one bank with at most 127 orders, keeping 0.90 of the onset limit: %zu of %zu\n",
@@ -240,16 +280,34 @@ int main(int argc, char** argv) {
     require(4 * fitted >= 3 * songs, "three in four songs fit one bank, keeping 0.90");
     return ok ? 0 : 1;
   }
-  require(med_onset >= 0.97, "median onset recall at least 0.97 of the limit");
-  require(worst_onset >= 0.85, "worst onset recall at least 0.85 of the limit");
+  if (by_notes || plain) {
+    require(med_onset >= 0.97, "median onset recall at least 0.97 of the limit");
+    require(worst_onset >= 0.85, "worst onset recall at least 0.85 of the limit");
+  } else {
+    // Lines keep their channels: fewer onsets than note by note, held to what a line-first
+    // allocator does and better.
+    require(med_onset >= (arpeggio ? 0.95 : 0.80),
+            arpeggio ? "median onset recall at least 0.95 of the limit"
+                     : "median onset recall at least 0.80 of the limit");
+    require(worst_onset >= 0.5, "worst onset recall at least 0.5 of the limit");
+    require(4 * whole_lines >= 3 * line_one.size(),
+            "three in four lines keep 0.95 of their notes on one channel");
+    require(median(line_one) >= 0.97, "the median line keeps 0.97 of its notes on one channel");
+    require(median(melody_kept) >= 0.95, "parts named as the melody keep 0.95 of their notes");
+    require(median(melody_one) >= 0.95,
+            "parts named as the melody keep 0.95 of their notes on one channel");
+  }
   require(med_precision >= 0.98, "median onset precision at least 0.98");
   require(med_whole >= 0.85, "median onset-and-offset recall at least 0.85 of the limit");
-  require(median(pedal_whole) >= 0.85,
-          "median onset-and-offset recall of the files with pedal-held notes at least 0.85 of the "
-          "limit");
-  require(worst(pedal_whole) >= 0.6,
-          "worst onset-and-offset recall of the files with pedal-held notes at least 0.6 of the "
-          "limit");
+  if (by_notes || plain) {
+    // Note by note, a held note's channel is taken last; a line's next note ends its own.
+    require(median(pedal_whole) >= 0.85,
+            "median onset-and-offset recall of the files with pedal-held notes at least 0.85 of "
+            "the limit");
+    require(worst(pedal_whole) >= 0.6,
+            "worst onset-and-offset recall of the files with pedal-held notes at least 0.6 of the "
+            "limit");
+  }
   require(med_drums >= 0.95, "median percussion recall at least 0.95");
   require(worst_drums >= 0.90, "worst percussion recall at least 0.90");
   require(drums_on_pitched == 0, "no drum hit on a pitched channel");

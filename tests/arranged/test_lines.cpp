@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "midi/midi_file.h"
+#include "quality/heard.h"
+#include "quality/line_channels.h"
+#include "settings/choices.h"
+#include "support/midi_builder.h"
+
+namespace tessivar {
+namespace {
+
+constexpr std::uint32_t BEAT = 96;
+
+// Notes by absolute tick on one track and MIDI channel, written in time order.
+struct Note {
+  std::uint32_t start, end;
+  int pitch;
+};
+
+midi::Track& write(midi::Track& t, int channel, std::vector<Note> notes) {
+  struct Event {
+    std::uint32_t tick;
+    bool on;
+    int pitch;
+  };
+  std::vector<Event> events;
+  for (const Note& n : notes) {
+    events.push_back({n.start, true, n.pitch});
+    events.push_back({n.end, false, n.pitch});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
+  });
+  std::uint32_t now = 0;
+  for (const Event& e : events) {
+    if (e.on) {
+      t.note_on(e.tick - now, e.pitch, 100, channel);
+    } else {
+      t.note_off(e.tick - now, e.pitch, 64, channel);
+    }
+    now = e.tick;
+  }
+  return t;
+}
+
+// Eight bars of a band: a flute's tune, a piano's triads on every half note, a bass on every beat
+// and a drum kit (MIDI channel 10) on every eighth. No two parts meet in unison.
+midi::File band() {
+  midi::File f(96);
+  std::vector<Note> flute, piano, bass, drums;
+  static const int tune[8] = {72, 76, 79, 77, 74, 81, 79, 76};
+  static const int triads[4][3] = {{55, 60, 64}, {57, 60, 65}, {55, 59, 62}, {55, 60, 64}};
+  static const int roots[4] = {36, 41, 43, 36};
+  for (std::uint32_t beat = 0; beat < 32; ++beat) {
+    flute.push_back({beat * BEAT, beat * BEAT + 90, tune[beat % 8]});
+    bass.push_back({beat * BEAT, beat * BEAT + 80, roots[(beat / 2) % 4]});
+    if (beat % 2 == 0) {
+      for (const int pitch : triads[(beat / 2) % 4])
+        piano.push_back({beat * BEAT, beat * BEAT + 180, pitch});
+    }
+    for (std::uint32_t half = 0; half < 2; ++half) {
+      const int key = half == 1 ? 42 : beat % 2 == 0 ? 36 : 38;
+      drums.push_back({beat * BEAT + half * BEAT / 2, beat * BEAT + half * BEAT / 2 + 24, key});
+    }
+  }
+  write(f.track().name(0, "Flute").tempo(0, 500000).program(0, 73, 0), 0, flute);
+  write(f.track().name(0, "Piano").program(0, 0, 1), 1, piano);
+  write(f.track().name(0, "Bass").program(0, 33, 2), 2, bass);
+  write(f.track().name(0, "Kit"), 9, drums);
+  return f;
+}
+
+Conversion arranged(const midi::File& file, ConversionSettings cfg = {}) {
+  cfg.arrange = true;
+  const std::string bytes = file.bytes();
+  return convert_midi(midi::data(bytes), bytes.size(), cfg);
+}
+
+Performance performance_of(const midi::File& file) {
+  const std::string bytes = file.bytes();
+  return read_performance(midi::data(bytes), bytes.size());
+}
+
+// The instruments loaded for the notes heard on `channel`.
+std::vector<const songfile::Instrument*> instruments_on(const songfile::Module& m, int channel) {
+  std::vector<const songfile::Instrument*> out;
+  for (const quality::HeardNote& h : quality::play(m)) {
+    if (h.channel != channel || h.instrument < 1) continue;
+    const auto& bank = channel < 2 ? m.duty_instruments : m.wave_instruments;
+    out.push_back(&bank[static_cast<std::size_t>(h.instrument - 1)]);
+  }
+  return out;
+}
+
+TEST(Lines, ABandKeepsEachLineWholeOnItsChannelWithItsProgramsSound) {
+  const midi::File f = band();
+  for (const bool arpeggio : {false, true}) {
+    SCOPED_TRACE(arpeggio ? "arpeggio" : "without");
+    ConversionSettings cfg;
+    cfg.arpeggio = arpeggio;
+    const Conversion c = arranged(f, cfg);
+    const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
+    ASSERT_EQ(parts.size(), 3u);  // the kit's hits are not pitched
+    const auto& flute = parts[0];
+    const auto& piano = parts[1];
+    const auto& bass = parts[2];
+    // Heard as played: the lead wholly on Pulse 1, the bass wholly on Wave, the chords' top line
+    // on Pulse 2 (with --arpeggio the whole triad there) and nowhere else.
+    EXPECT_EQ(flute.heard, flute.notes);
+    EXPECT_EQ(flute.on[0], flute.notes);
+    EXPECT_EQ(bass.heard, bass.notes);
+    EXPECT_EQ(bass.on[2], bass.notes);
+    if (arpeggio) {
+      // An arpeggio steps on the driver's tick counter: a chord's last step may come a tick
+      // past 50 ms after its onset (on the song's first row it does).
+      EXPECT_GE(piano.heard, piano.notes - 1);
+    } else {
+      EXPECT_EQ(piano.heard, piano.notes / 3);  // the top line
+    }
+    EXPECT_EQ(piano.on[1], piano.heard);
+    EXPECT_EQ(flute.on[1] + flute.on[2] + piano.on[0] + piano.on[2] + bass.on[0] + bass.on[1], 0);
+    // Each with its program's sound: the flute holds, the piano fades, the bass's wave is a
+    // triangle; the kit plays on Noise.
+    for (const auto* i : instruments_on(c.module, 0)) EXPECT_EQ(i->volume_sweep_change, 0);
+    for (const auto* i : instruments_on(c.module, 1)) EXPECT_GT(i->volume_sweep_change, 0);
+    for (const auto* i : instruments_on(c.module, 2))
+      EXPECT_EQ(c.module.waves[static_cast<std::size_t>(i->wave_index)], wave_shape("Triangle"));
+    EXPECT_FALSE(instruments_on(c.module, 1).empty());
+    EXPECT_EQ(c.report.parts[3].kept[3], 64);
+    const std::string roles[] = {"melody", "harmony", "bass", "drums"};
+    for (std::size_t p = 0; p < 4; ++p) EXPECT_EQ(c.report.parts[p].role, roles[p]) << p;
+  }
+}
+
+TEST(Lines, WithChannelSoundsEveryPartPlaysTheChannelsOwnInstruments) {
+  ConversionSettings cfg;
+  cfg.sounds = SoundMode::channel;
+  cfg.p2_duty = "25%";
+  const Conversion c = arranged(band(), cfg);
+  for (const int channel : {0, 1}) {
+    for (const auto* i : instruments_on(c.module, channel)) {
+      EXPECT_EQ(i->volume_sweep_change, 0);
+      EXPECT_EQ(i->duty, channel == 0 ? 2 : 1);
+    }
+  }
+  for (const auto* i : instruments_on(c.module, 2)) EXPECT_EQ(i->wave_index, 0);
+  EXPECT_EQ(c.module.waves[0], wave_shape("Sine"));
+}
+
+// A part's role, from its track's name, its program, or how it sounds.
+TEST(Lines, RolesComeFromNamesProgramsAndThenTheLines) {
+  const struct {
+    const char* what;
+    const char* low_name;
+    int low_program;
+    const char* high_name;
+    int high_program;
+    const char* low_role;
+    const char* high_role;
+  } cases[] = {
+      // Two unnamed lines: the higher is the melody, the lower (below A3) the bass.
+      {"by sound", "", 0, "", 0, "bass", "melody"},
+      // A track named as the vocal is the melody, though it lies below the other.
+      {"by name", "Lead Vocal", 0, "Strings", 48, "melody", "harmony"},
+      // A synth lead's program; a bass program high up is still the bass.
+      {"by program", "Square", 80, "Fretless", 35, "melody", "bass"},
+      // A bassoon is not a bass by its name.
+      {"not a bassoon", "Bassoon", 70, "Oboe", 68, "bass", "melody"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    midi::File f(96);
+    std::vector<Note> low, high;
+    for (std::uint32_t beat = 0; beat < 16; ++beat) {
+      low.push_back({beat * BEAT, beat * BEAT + 90, 43 + static_cast<int>(beat % 5)});
+      high.push_back({beat * BEAT + 48, beat * BEAT + 90, 67 + static_cast<int>(beat % 7)});
+    }
+    write(f.track().name(0, k.low_name).program(0, k.low_program, 0), 0, low);
+    write(f.track().name(0, k.high_name).program(0, k.high_program, 1), 1, high);
+    const Conversion c = arranged(f);
+    ASSERT_EQ(c.report.parts.size(), 2u);
+    EXPECT_EQ(c.report.parts[0].role, k.low_role);
+    EXPECT_EQ(c.report.parts[1].role, k.high_role);
+  }
+}
+
+// Four voices, one too many for three channels: the soprano, the alto and the bass keep their
+// channels for the whole song; the tenor, softer, plays only on the beats the alto rests, on the
+// alto's channel, and the report counts those notes as borrowed.
+TEST(Lines, ALineWithoutAChannelBorrowsOneWhereItsLineRestsAndTheRestStayWhole) {
+  midi::File f(96);
+  std::vector<Note> soprano, alto, bass, tenor;
+  for (std::uint32_t beat = 0; beat < 32; ++beat) {
+    const std::uint32_t at = beat * BEAT;
+    soprano.push_back({at, at + 90, 79 + static_cast<int>(beat % 3)});
+    bass.push_back({at, at + 90, 40 + static_cast<int>(beat % 5)});
+    if (beat % 4 < 2) {
+      alto.push_back({at, at + 90, 67 + static_cast<int>(beat % 2)});
+    } else {
+      tenor.push_back({at + 24, at + 70, 55 + static_cast<int>(beat % 3)});
+    }
+  }
+  write(f.track().tempo(0, 500000), 0, soprano);
+  write(f.track(), 1, alto);
+  write(f.track(), 2, bass);
+  auto& soft = f.track();
+  std::uint32_t now = 0;
+  for (const Note& n : tenor) {
+    soft.note_on(n.start - now, n.pitch, 40, 3).note_off(n.end - n.start, n.pitch, 64, 3);
+    now = n.end;
+  }
+  const Conversion c = arranged(f);
+  const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
+  ASSERT_EQ(parts.size(), 4u);
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.number);
+    EXPECT_EQ(part.heard, part.notes);
+    EXPECT_EQ(part.one_channel(), 1.0);
+  }
+  EXPECT_GT(parts[1].on[1], 0);  // the alto's channel
+  EXPECT_EQ(parts[3].on[1], parts[3].notes);
+  ASSERT_EQ(c.report.lines.size(), 4u);
+  const LineReport& last = c.report.lines.back();  // the last to be heard gives way first
+  EXPECT_EQ(last.part, 4);
+  EXPECT_EQ(last.kept[1], last.notes);
+  EXPECT_EQ(last.borrowed, last.notes);
+  for (std::size_t l = 0; l < 3; ++l) EXPECT_EQ(c.report.lines[l].borrowed, 0) << l;
+}
+
+}  // namespace
+}  // namespace tessivar

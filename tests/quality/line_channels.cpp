@@ -1,0 +1,71 @@
+#include "quality/line_channels.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "midi/parts.h"
+#include "quality/score.h"
+
+namespace quality {
+
+namespace {
+
+bool melody_name(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"melody", "lead", "vocal", "voice", "solo"}) {
+    if (name.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+double PartChannels::one_channel() const {
+  if (heard == 0) return 1;
+  return static_cast<double>(*std::max_element(on.begin(), on.end())) / static_cast<double>(heard);
+}
+
+std::vector<PartChannels> part_channels(const tessivar::Performance& performance,
+                                        const std::vector<HeardNote>& heard) {
+  const std::vector<tessivar::Part> parts = tessivar::find_parts(performance);
+  const tessivar::PartIndex index(parts);
+  std::vector<PartChannels> result(parts.size());
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    result[p].number = parts[p].number;
+    result[p].name = parts[p].name;
+    result[p].most_at_once = parts[p].most_at_once;
+    result[p].named_melody = melody_name(parts[p].name);
+  }
+  // Per channel and sounding pitch, the starts of the notes heard there.
+  std::array<std::map<int, std::vector<double>>, 3> starts;
+  for (const HeardNote& h : heard) {
+    if (h.channel < 3) starts[h.channel][sounding_pitch(h.channel, h.code)].push_back(h.start);
+  }
+  for (auto& channel : starts) {
+    for (auto& [pitch, list] : channel) std::sort(list.begin(), list.end());
+  }
+  constexpr double TOLERANCE = 0.05;
+  for (const tessivar::PerformedNote& n : performance.notes) {
+    if (n.is_drum()) continue;
+    PartChannels& part = result[index.of(n)];
+    ++part.notes;
+    const double onset = performance.seconds(n.start_tick);
+    bool any = false;
+    for (std::size_t c = 0; c < 3; ++c) {
+      const auto it = starts[c].find(static_cast<int>(n.pitch));
+      if (it == starts[c].end()) continue;
+      const auto near = std::lower_bound(it->second.begin(), it->second.end(), onset - TOLERANCE);
+      if (near == it->second.end() || *near > onset + TOLERANCE) continue;
+      ++part.on[c];
+      any = true;
+    }
+    part.heard += any ? 1 : 0;
+  }
+  result.erase(std::remove_if(result.begin(), result.end(),
+                              [](const PartChannels& p) { return p.notes == 0; }),
+               result.end());
+  return result;
+}
+
+}  // namespace quality
