@@ -89,9 +89,10 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   Lines lines;
   if (cfg.voices == VoiceMode::lines) {
     // By lines, only the notes the song plays count: the lines' figures are the song's.
-    placed.erase(std::find_if(placed.begin(), placed.end(),
-                              [&](const PlacedNote& o) { return o.place.row >= song_rows.end_row; }),
-                 placed.end());
+    placed.erase(
+        std::find_if(placed.begin(), placed.end(),
+                     [&](const PlacedNote& o) { return o.place.row >= song_rows.end_row; }),
+        placed.end());
     lines = find_lines(parts, placed);
     voices = place_lines(placed, lines, parts, rows.timing, line_sections(song_rows.bar_rows),
                          channels, cfg.arpeggio);

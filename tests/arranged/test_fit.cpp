@@ -125,6 +125,14 @@ TEST(FitOneBank, ATimerSongSaysTheRateAndDividerTheGameMustProgram) {
 
 TEST(FitOneBank, WhenNothingFitsTheReportSaysHowManyBarsDoAndUntilThatBarTheSongFits) {
   const std::string bytes = restless_melody(400, 12);
+  // Note by note this melody's song grows with every bar, so the bar after the one reported
+  // does not fit; by lines (one channel) its sections lay out otherwise and the size is not
+  // monotonic in the bars: the bars reported fit, but a bar more may too.
+  ConversionSettings by_notes;
+  by_notes.voices = VoiceMode::notes;
+  const auto arranged = [&](const std::string& b, bool fit, std::int64_t until = 0) {
+    return tessivar::arranged(b, fit, until, by_notes);
+  };
   const Conversion fitted = arranged(bytes, true);
   EXPECT_FALSE(fits(fitted.module));
   ASSERT_FALSE(fitted.report.fit.empty());
