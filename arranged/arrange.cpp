@@ -129,6 +129,7 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
                           static_cast<double>(heard.tempo.ticks_per_beat()) / rpb);
   const OnsetErrors errors = onset_errors(heard, rows.timing, voices, drums, layout.cells,
                                           song_rows.start_row, start_seconds);
+  report.start_seconds = start_seconds;
   report.onset_error_median_ms = errors.median_ms;
   report.onset_error_largest_ms = errors.largest_ms;
   report.loop = std::move(layout.loop);

@@ -84,6 +84,7 @@ struct ConversionReport {
   std::string loop;
   std::int64_t bars = 0;       // bars the song holds (arranged)
   std::int64_t first_bar = 1;  // the file's number of its first bar: the empty ones before go
+  double start_seconds = 0;    // where in the file (seconds) the song starts: that bar's line
   // What fitting one bank traded, e.g. "8 rows per beat -> 4: 31 onsets moved"; when even that
   // did not fit, how many bars do.
   std::vector<std::string> fit;

@@ -670,6 +670,28 @@ TEST_F(Cli, PartsListsEachPartAndWritesNothing) {
 
 // A map the spelling refuses is a usage error; one the file does not fit fails that file. Either
 // way nothing is written, and the message names the part or the channel at fault.
+TEST_F(Cli, BarsTheSongDoesNotHaveAreRefusedAndNothingIsWritten) {
+  write_song("one.mid");  // one bar
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--loop-start", "500"}, "one.mid: --loop-start 500: the song has 1 bar."},
+      {{"--until", "2"}, "one.mid: --until 2: the song has 1 bar."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = {"one.mid", "--arrange", "-o", "one.uge"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_FALSE(fs::exists(dir_ / "one.uge"));
+  }
+  EXPECT_EQ(run({"one.mid", "--arrange", "--until", "1", "-o", "one.uge"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir_ / "one.uge"));
+}
+
 TEST_F(Cli, MapRefusedWritesNothing) {
   midi::four_parts().write(dir_ / "four.mid");
   const struct {

@@ -146,12 +146,19 @@ int main(int argc, char** argv) {
         tessivar::sounding_notes(performance, tessivar::BendMap(performance));
     const std::int64_t held = sounding.pedal_holds;
     if (sounding.changed) performance = *sounding.changed;
-    // A song past 127 orders is cut short by the driver (the size warning says so): it is scored
-    // over the part the driver plays.
+    // A song past 127 orders is cut short by the driver (the size warning says so), and an
+    // arranged song that would pass them ends at the last bar that fits (its warning says so):
+    // it is scored over the part the driver plays. An arranged song starts with the bar of its
+    // first note, at the file's report.start_seconds.
     const std::size_t stored = conversion.module.orders[0].size();
     const std::size_t plays = tessivar::songfile::orders_played(stored);
-    if (plays < stored) {
-      const double cut = tessivar::player::perform(conversion.module).duration;
+    const double start = conversion.report.start_seconds;
+    bool ends_early = false;
+    for (const std::string& w : conversion.report.warnings) {
+      ends_early |= w.find("orders the driver plays: it ends with bar") != std::string::npos;
+    }
+    if (plays < stored || ends_early) {
+      const double cut = start + tessivar::player::perform(conversion.module).duration;
       auto& notes = performance.notes;
       notes.erase(
           std::remove_if(notes.begin(), notes.end(),
@@ -172,7 +179,11 @@ int main(int argc, char** argv) {
       std::printf("%-44s the driver plays %zu of %zu orders: scored to %.1f s\n", name.c_str(),
                   plays, stored, cut);
     }
-    const std::vector<quality::HeardNote> heard = quality::play(conversion.module);
+    std::vector<quality::HeardNote> heard = quality::play(conversion.module);
+    for (auto& h : heard) {
+      h.start += start;
+      h.end += start;
+    }
     const quality::Score s = quality::score(performance, heard);
     int loudest = 0;    // of the pulse channels
     std::set<int> kit;  // noise notes: each kit piece has its own
