@@ -115,10 +115,11 @@ class ChannelPlanner {
                  counts.end());
     const auto heard = [&](const std::pair<std::uint16_t, std::int64_t>& c) {
       const Line& l = lines_.list[c.first];
-      // A line that had a channel keeps it against one heard a little more.
+      // A line that had a channel keeps it against one heard up to three times as much: lines
+      // that trade channels every few bars are heard as a melody that changes its sound.
       const bool had = std::find(previous_.begin(), previous_.end(), c.first) != previous_.end();
       return l.loudness * std::log2(1.0 + static_cast<double>(c.second)) *
-             (1.0 + std::clamp(l.pitch - 60, -36.0, 36.0) / 96) * (had ? 1.5 : 1.0);
+             (1.0 + std::clamp(l.pitch - 60, -36.0, 36.0) / 96) * (had ? 3.0 : 1.0);
     };
     std::sort(counts.begin(), counts.end(), [&](const auto& a, const auto& b) {
       const Role ra = lines_.list[a.first].role, rb = lines_.list[b.first].role;
@@ -450,14 +451,15 @@ bool LinePlacer::borrow(std::size_t k) {
   return true;
 }
 
-// With --arpeggio, notes still without a place ride as 0xy on a note of the row below them (up
-// to two per note, within 15 semitones and the driver's note table), as beyond three voices.
+// With --arpeggio, notes still without a place ride as 0xy on a note of the row below them on
+// their line's channel (up to two per note, within 15 semitones and the driver's note table).
 void LinePlacer::ride_left(const std::vector<std::size_t>& left) {
   for (const std::size_t k : left) {
     const PlacedNote& o = placed_[k];
     if (!automatic(lines_.of[k])) continue;
+    const std::size_t mine = own_channel(lines_.of[k]);  // a line keeps to its channel here too
     for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
-      if (!taken_[c] || !parts_.routes.open[c]) continue;
+      if (!taken_[c] || !parts_.routes.open[c] || (mine != ANY && c != mine)) continue;
       VoiceNote& v = voices_.channels[c].back();
       const int low = static_cast<int>(row_pitch_[c]);
       const int step = o.pitch - low;

@@ -265,6 +265,32 @@ std::vector<std::pair<std::string, std::string>> generated_pieces() {
     }
     pieces.emplace_back("gm_drums", single(q, s));
   }
+  {  // A band in four tracks, 110 BPM: a lead vocal in phrases, an organ's held chords on every
+     // beat, a bass and a kit. The lead rests at each phrase's end while the chords go on.
+    const int q = 96;
+    Score lead, organ, bass, kit;
+    lead.tempo(0, 110);
+    for (int bar = 0; bar < 16; ++bar) {
+      const int b = bar * 4 * q;
+      const int root = SCALE[(bar * 3) % 5];
+      for (int beat = 0; beat < 4; ++beat) {
+        const int at = b + beat * q;
+        for (const int third : {0, 4, 7}) organ.note(at, q - 4, 60 + root + third, 70, 1);
+        bass.note(at, q / 2, 36 + root, 100, 2);
+        kit.note(at, q / 4, beat % 2 == 0 ? 36 : 38, 110, 9);
+        kit.note(at + q / 2, q / 8, 42, 70, 9);
+      }
+      // Seven eighths a bar, the last bar of every phrase of two shorter still.
+      for (int e = 0; e < (bar % 2 == 1 ? 5 : 7); ++e)
+        lead.note(b + e * q / 2, q / 2 - 6, 74 + SCALE[(bar * 5 + e * 3) % 8], 100, 0);
+    }
+    midi::File f(q);
+    lead.write(f.track().name(0, "Lead Vocal").program(0, 53, 0));
+    organ.write(f.track().name(0, "Organ").program(0, 16, 1));
+    bass.write(f.track().name(0, "Bass").program(0, 33, 2));
+    kit.write(f.track().name(0, "Drums"));
+    pieces.emplace_back("band", f.bytes());
+  }
   return pieces;
 }
 
