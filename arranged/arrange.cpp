@@ -62,12 +62,12 @@ struct Heard {
 // Only the notes and hits that play before the song's end, so that the report counts what plays.
 void keep_before(std::size_t end_row, Voices& voices, DrumHits& drums) {
   for (auto& notes : voices.channels) {
-    notes.erase(std::find_if(notes.begin(), notes.end(),
-                             [end_row](const VoiceNote& v) { return v.row >= end_row; }),
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [end_row](const VoiceNote& v) { return v.row >= end_row; }),
                 notes.end());
   }
-  drums.hits.erase(std::find_if(drums.hits.begin(), drums.hits.end(),
-                                [end_row](const DrumHit& h) { return h.row >= end_row; }),
+  drums.hits.erase(std::remove_if(drums.hits.begin(), drums.hits.end(),
+                                  [end_row](const DrumHit& h) { return h.row >= end_row; }),
                    drums.hits.end());
 }
 
