@@ -59,25 +59,34 @@ void for_each_chord(const std::vector<PlacedNote>& placed, const std::vector<boo
 
 // Per part, whether it plays chords (CHORDAL_SHARE).
 std::vector<bool> chordal_parts(const std::vector<PlacedNote>& placed, std::size_t parts) {
-  std::vector<std::int64_t> rows(parts, 0), chords(parts, 0);
+  std::vector<std::int64_t> rows(parts, 0), chords(parts, 0), spread(parts, 0);
   std::vector<std::size_t> row(parts, 0);
-  std::vector<int> first_pitch(parts, -1);
-  std::vector<bool> several(parts, false);
+  std::vector<int> low(parts, -1), high(parts, -1), count(parts, 0), most(parts, 0);
+  const auto close = [&](std::size_t p) {
+    if (high[p] == low[p]) return;
+    ++chords[p];
+    spread[p] += high[p] - low[p];
+  };
   for (const PlacedNote& o : placed) {
     const std::uint16_t p = o.part;
-    if (first_pitch[p] < 0 || row[p] != o.place.row) {
+    if (low[p] < 0 || row[p] != o.place.row) {
+      if (low[p] >= 0) close(p);
       ++rows[p];
       row[p] = o.place.row;
-      first_pitch[p] = o.pitch;
-      several[p] = false;
-    } else if (!several[p] && o.pitch != first_pitch[p]) {
-      several[p] = true;
-      ++chords[p];
+      low[p] = high[p] = o.pitch;
+      count[p] = 0;
     }
+    low[p] = std::min(low[p], o.pitch);
+    high[p] = std::max(high[p], o.pitch);
+    most[p] = std::max(most[p], ++count[p]);
   }
   std::vector<bool> chordal(parts);
   for (std::size_t p = 0; p < parts; ++p) {
-    chordal[p] = chords[p] > 0 &&
+    if (low[p] >= 0) close(p);
+    // Two voices in close harmony (a pair of horns in thirds, a fiddle's double stops) are one
+    // line that sometimes doubles; two far apart, or more, are parts of a chord.
+    const bool close_pair = most[p] <= 2 && chords[p] > 0 && spread[p] <= 12 * chords[p];
+    chordal[p] = chords[p] > 0 && !close_pair &&
                  static_cast<double>(chords[p]) >= CHORDAL_SHARE * static_cast<double>(rows[p]);
   }
   return chordal;

@@ -189,6 +189,38 @@ TEST(Lines, RolesComeFromNamesProgramsAndThenTheLines) {
   }
 }
 
+// Which parts play chords: two voices far apart (a melody over its bass) are two lines, two in
+// close harmony (a pair of horns in thirds) one line, three at once a chord.
+TEST(Lines, APartsChordsGiveLinesOnlyWhenItsVoicesLieApartOrAreMore) {
+  const struct {
+    const char* what;
+    std::vector<int> voices;  // semitones above the part's lowest note, per row
+    std::vector<std::string> kinds;
+  } cases[] = {
+      {"one voice", {0}, {"line"}},
+      {"in thirds", {0, 4}, {"line"}},
+      {"melody over bass", {0, 19}, {"top", "bass"}},
+      {"triads", {0, 4, 7}, {"top", "bass", "chords"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    midi::File f(96);
+    std::vector<Note> notes;
+    for (std::uint32_t beat = 0; beat < 16; ++beat) {
+      for (const int v : k.voices)
+        notes.push_back({beat * BEAT, beat * BEAT + 90, 55 + v + static_cast<int>(beat % 3)});
+    }
+    write(f.track().tempo(0, 500000), 0, notes);
+    const Conversion c = arranged(f);
+    std::vector<std::string> kinds;
+    for (const LineReport& l : c.report.lines) kinds.push_back(l.kind);
+    std::sort(kinds.begin(), kinds.end());
+    std::vector<std::string> expected = k.kinds;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kinds, expected);
+  }
+}
+
 // Four voices, one too many for three channels: the soprano, the alto and the bass keep their
 // channels for the whole song; the tenor, softer, plays only on the beats the alto rests, on the
 // alto's channel, and the report counts those notes as borrowed.
