@@ -328,6 +328,7 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const SpanR
   layout.loop = once ? "plays once, then silence"
                      : "loops to bar " + std::to_string(loop_bar) + " (order " +
                            std::to_string(sections.loop_order) + ")";
+  if (!span.marks.empty()) layout.loop += ", where the file marks " + span.marks;
   return layout;
 }
 

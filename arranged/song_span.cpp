@@ -195,6 +195,12 @@ SpanRows span_rows(const SongSpan& span, const Performance& performance, int row
     rows.bar_rows.insert(rows.bar_rows.begin(), rows.start_row);
   }
   rows.bars = static_cast<std::int64_t>(rows.bar_rows.size());
+  const bool loop_mark = span.loop_marked && rows.loop_row != rows.start_row;
+  const bool end_mark = span.end_marked && !rows.cut_for_orders;
+  if (loop_mark || end_mark) {
+    rows.marks = std::string("its loop ") + (loop_mark ? "start" : "") +
+                 (loop_mark && end_mark ? " and " : "") + (end_mark ? "end" : "");
+  }
   if (rows.cut_for_orders) {
     const std::int64_t last_bar = rows.first_bar_number + rows.bars - 1;
     rows.warnings.push_back("the song passes the " + std::to_string(songfile::MAX_PLAYED_ORDERS) +

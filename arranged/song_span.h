@@ -49,6 +49,7 @@ struct SpanRows {
   std::int64_t first_bar_number = 1;  // the file's number of the first bar
   std::int64_t bars = 0;              // bars the song holds
   bool cut_for_orders = false;        // the end was brought forward to keep to 127 orders
+  std::string marks;                  // the file's loop marks honoured: "its loop start and end"
   std::vector<std::string> warnings;  // the span's, and what cutting it for the orders did
 };
 SpanRows span_rows(const SongSpan& span, const Performance& performance, int rows_per_beat,

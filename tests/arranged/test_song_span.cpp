@@ -114,10 +114,12 @@ TEST(SongSpan, LoopMarksThatCannotBeMeantAreLeftOutWithAWarningThatNamesThem) {
     const char* loop;     // where its end goes
     const char* warning;  // empty: none
   } cases[] = {
-      {marker(2 * BAR, "loopStart"), 6, "loops to bar 3", ""},
+      {marker(2 * BAR, "loopStart"), 6,
+       "loops to bar 3 (order 1), where the file marks its loop start", ""},
       {[](midi::Track& t) { t.meta(BAR, 0x06, "loopStart").meta(2 * BAR, 0x06, "loopEnd"); }, 3,
-       "loops to bar 2", ""},
-      {marker(1, "loopEnd"), 6, "loops to bar 1", "loop end (bar 1, tick 1) is within the first"},
+       ", where the file marks its loop start and end", ""},
+      {marker(1, "loopEnd"), 6, "loops to bar 1 (order 0)",
+       "loop end (bar 1, tick 1) is within the first"},
       {marker(100 * BAR, "loopEnd"), 6, "loops to bar 1",
        "loop end (bar 101, tick 38400) is after the music, which ends with bar 6"},
       // A loop end before the loop start (controllers 116 and 117): the start is honoured.
