@@ -157,6 +157,40 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
   ui::fill_window(this, BG);
 
   QVBoxLayout* column = ui::new_column(this, QMargins(10, 8, 10, 8));
+  column->addWidget(build_bar());
+  column->addSpacing(8);
+
+  roll_ = new PianoRoll;
+  roll_->setObjectName(QStringLiteral("expanded_roll"));
+  roll_->setAccessibleName(QStringLiteral("Expanded preview"));
+  roll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The square where the scroll bars meet, in the theme rather than the system's light grey.
+  auto* corner = new QWidget;
+  ui::paint(corner, nullptr, BG2);
+  corner->setAttribute(Qt::WA_StyledBackground);
+  roll_->setCornerWidget(corner);
+  time_ruler_ = new TimeRuler(roll_);
+  pitch_ruler_ = new PitchRuler(roll_);
+  auto* grid = new QGridLayout;
+  grid->setSpacing(0);
+  grid->addWidget(time_ruler_, 0, 1);
+  grid->addWidget(pitch_ruler_, 1, 0);
+  grid->addWidget(roll_, 1, 1);
+  grid->setRowStretch(1, 1);
+  grid->setColumnStretch(1, 1);
+  column->addLayout(grid, 1);
+
+  connect(roll_, &PianoRoll::view_changed, time_ruler_, qOverload<>(&QWidget::update));
+  connect(roll_, &PianoRoll::view_changed, pitch_ruler_, qOverload<>(&QWidget::update));
+  connect(roll_, &PianoRoll::zoom_requested, this, &ExpandedPreview::zoom_time);
+  connect(time_ruler_, &TimeRuler::clicked_at, this, &ExpandedPreview::listen_from);
+  roll_->set_zoom(START_PIXELS_PER_SECOND, START_ROW_PIXELS);
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+          &QWidget::close);
+  resize(960, 540);
+}
+
+QWidget* ExpandedPreview::build_bar() {
   auto* bar = new QWidget;
   bar->setObjectName(QStringLiteral("expanded_bar"));
   QHBoxLayout* row = ui::new_row(bar);
@@ -211,37 +245,7 @@ ExpandedPreview::ExpandedPreview(QWidget* parent) : QWidget(parent, Qt::Window) 
     row->addWidget(label, 0, Qt::AlignVCenter);
     row->addSpacing(12);
   }
-  column->addWidget(bar);
-  column->addSpacing(8);
-
-  roll_ = new PianoRoll;
-  roll_->setObjectName(QStringLiteral("expanded_roll"));
-  roll_->setAccessibleName(QStringLiteral("Expanded preview"));
-  roll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  // The square where the scroll bars meet, in the theme rather than the system's light grey.
-  auto* corner = new QWidget;
-  ui::paint(corner, nullptr, BG2);
-  corner->setAttribute(Qt::WA_StyledBackground);
-  roll_->setCornerWidget(corner);
-  time_ruler_ = new TimeRuler(roll_);
-  pitch_ruler_ = new PitchRuler(roll_);
-  auto* grid = new QGridLayout;
-  grid->setSpacing(0);
-  grid->addWidget(time_ruler_, 0, 1);
-  grid->addWidget(pitch_ruler_, 1, 0);
-  grid->addWidget(roll_, 1, 1);
-  grid->setRowStretch(1, 1);
-  grid->setColumnStretch(1, 1);
-  column->addLayout(grid, 1);
-
-  connect(roll_, &PianoRoll::view_changed, time_ruler_, qOverload<>(&QWidget::update));
-  connect(roll_, &PianoRoll::view_changed, pitch_ruler_, qOverload<>(&QWidget::update));
-  connect(roll_, &PianoRoll::zoom_requested, this, &ExpandedPreview::zoom_time);
-  connect(time_ruler_, &TimeRuler::clicked_at, this, &ExpandedPreview::listen_from);
-  roll_->set_zoom(START_PIXELS_PER_SECOND, START_ROW_PIXELS);
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-          &QWidget::close);
-  resize(960, 540);
+  return bar;
 }
 
 void ExpandedPreview::show_preview(const std::vector<RollNote>& notes, double duration,

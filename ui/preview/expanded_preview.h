@@ -89,6 +89,9 @@ class ExpandedPreview : public QWidget {
   void listen_from(double seconds);
 
  private:
+  // The zoom buttons and the legend over the roll.
+  QWidget* build_bar();
+
   PianoRoll* roll_ = nullptr;
   TimeRuler* time_ruler_ = nullptr;
   PitchRuler* pitch_ruler_ = nullptr;
