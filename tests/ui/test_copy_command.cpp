@@ -27,7 +27,7 @@ using testing::WindowTest;
 
 class CopyCommand : public WindowTest {
  protected:
-  // Chords over a bass, drums on channel 10, a tempo change: every arranged option tells.
+  // Chords over a bass, drums on channel 10, a tempo change, a lead: every arranged option tells.
   QString write_midi(const QString& name) {
     midi::File f(96);
     auto& track = f.track().tempo(0, 500000);
@@ -39,6 +39,10 @@ class CopyCommand : public WindowTest {
       for (int pitch : {60, 64, 67, 71}) track.note_off(pitch == 60 ? 48 : 0, pitch + bar);
       track.note_off(0, 36 + bar);
     }
+    // A lead of its own with its program, so that the voicing and the sounds tell too.
+    auto& lead = f.track().program(0, 80, 1);
+    for (int i = 0; i < 16; ++i)
+      lead.note_on(0, 72 + (i * 5) % 12, 100, 1).note_off(48, 72 + (i * 5) % 12, 64, 1);
     const QString file = path(name);
     f.write(platform::to_path(file));
     return file;
@@ -113,6 +117,7 @@ TEST_F(CopyCommand, TheCopiedCommandWritesTheBytesConvertWrites) {
          set_text("v_name", QStringLiteral("arranged"));
          find<QCheckBox>("v_arrange")->setChecked(true);
        }},
+      {"voices by notes", [&] { choose("v_voices", QStringLiteral("By notes")); }},
       {"every arranged option",
        [&] {
          choose("v_tempo", QStringLiteral("Timer"));
@@ -124,6 +129,8 @@ TEST_F(CopyCommand, TheCopiedCommandWritesTheBytesConvertWrites) {
          choose("v_wform", QStringLiteral("Organ"));
          set_text("v_p1vol", QStringLiteral("12"));
        }},
+      {"the channel settings' sounds",
+       [&] { choose("v_sounds", QStringLiteral("Channel settings")); }},
       {"for a game",
        [&] {
          choose("v_tempo", QStringLiteral("Steady"));

@@ -278,10 +278,13 @@ TEST_F(PartsWindow, AutoPlaysIsWhatThePartsListSaysAndFollowsTheMap) {
     QProcess cli;
     cli.start(QStringLiteral(TESSIVAR_CONVERT), {QStringLiteral("--parts"), file});
     ASSERT_TRUE(cli.waitForFinished(30000));
-    QStringList expected;  // the last column of each part's row
+    QStringList expected;  // the last column of each part's row, and the role before it
+    QStringList roles;
     for (const QString& row : QString::fromUtf8(cli.readAllStandardOutput()).split('\n').mid(1)) {
-      if (!row.trimmed().isEmpty())
-        expected << row.split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
+      const QStringList cells = row.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (cells.size() < 2) continue;
+      expected << cells.last();
+      roles << cells[cells.size() - 2];
     }
     QSignalSpy shown(window_.get(), &App::preview_shown);
     find<QLineEdit>("midi_path")->setText(file);
@@ -289,6 +292,10 @@ TEST_F(PartsWindow, AutoPlaysIsWhatThePartsListSaysAndFollowsTheMap) {
     ASSERT_GE(expected.size(), 3);
     for (int part = 1; part <= expected.size(); ++part) {
       EXPECT_EQ(plays(part), expected[part - 1]) << "part " << part;
+      EXPECT_EQ(
+          testing::find<QLabel>(dialog, QStringLiteral("part_role_%1").arg(part))->text().toLower(),
+          roles[part - 1])
+          << "part " << part;
     }
   }
   // With part 1 off, the channels it had go to the others.

@@ -73,6 +73,7 @@ QWidget* SettingsForm::build_conversion() {
   conv->setColumnStretch(2, 1);
   build_arranged_options();
   build_bar_fields();
+  build_voice_choices();
   arranged_options->setEnabled(false);
   return frame;
 }
@@ -135,6 +136,29 @@ void SettingsForm::build_arranged_options() {
   v_parts->setMinimumWidth(0);  // as wide as its text: the window keeps its width
   connect(v_parts, &QPushButton::clicked, this, &SettingsForm::parts_clicked);
   grid(arranged_grid_, v_parts, 0, 4, Sticky::w, QMargins(0, 0, 10, 2));
+}
+
+void SettingsForm::build_voice_choices() {
+  // Third row: how the parts become voices, and which sound each plays.
+  v_voices = option_choice(
+      "v_voices", "Voices",
+      QStringLiteral("By lines: each part keeps its channel, the melody and the bass first\n"
+                     "By notes: the channels play the most notes heard at each moment, "
+                     "whichever part they come from"));
+  v_voices->addItem(QStringLiteral("By lines"));
+  v_voices->addItem(QStringLiteral("By notes"));
+  grid(arranged_grid_, option_label(QStringLiteral("Voices:"), v_voices), 2, 0, Sticky::e,
+       QMargins(0, 4, 4, 0));
+  grid(arranged_grid_, v_voices, 2, 1, Sticky::ew, QMargins(0, 4, 10, 0));
+  v_sounds =
+      option_choice("v_sounds", "Sounds",
+                    QStringLiteral("By program: each part plays a sound for its instrument\n"
+                                   "Channel settings: the duty, waveform and level chosen below"));
+  v_sounds->addItem(QStringLiteral("By program"));
+  v_sounds->addItem(QStringLiteral("Channel settings"));
+  grid(arranged_grid_, option_label(QStringLiteral("So&unds:"), v_sounds), 2, 2, Sticky::e,
+       QMargins(0, 4, 4, 0));
+  grid(arranged_grid_, v_sounds, 2, 3, Sticky::w, QMargins(0, 4, 10, 0));
 }
 
 void SettingsForm::build_bar_fields() {

@@ -112,6 +112,8 @@ ConversionSettings SettingsForm::settings() const {
     // The choices list the tempo modes and engines in the order of their tables.
     cfg.tempo = TEMPO_MODES.at(static_cast<std::size_t>(v_tempo->currentIndex())).mode;
     cfg.engine = ENGINES.at(static_cast<std::size_t>(v_engine->currentIndex())).engine;
+    cfg.voices = v_voices->currentIndex() == 1 ? VoiceMode::notes : VoiceMode::lines;
+    cfg.sounds = v_sounds->currentIndex() == 1 ? SoundMode::channel : SoundMode::program;
     cfg.arpeggio = v_arpeggio->isChecked();
     cfg.normalise = v_normalise->isChecked();
     cfg.once = v_once->isChecked();

@@ -79,6 +79,7 @@ class SettingsForm : public QObject {
   QWidget* build_conversion();
   void build_arranged_options();
   void build_bar_fields();
+  void build_voice_choices();
   QWidget* build_timing(const ConversionSettings& defaults);
   QWidget* build_channels(const ConversionSettings& defaults);
   void watch_fields();
@@ -115,6 +116,8 @@ class SettingsForm : public QObject {
   QGridLayout* arranged_grid_ = nullptr;
   QComboBox* v_tempo = nullptr;   // Exact, Steady, Timer
   QComboBox* v_engine = nullptr;  // hUGEDriver, GB Studio
+  QComboBox* v_voices = nullptr;  // By lines, By notes
+  QComboBox* v_sounds = nullptr;  // By program, Channel settings
   QCheckBox* v_arpeggio = nullptr;
   QCheckBox* v_normalise = nullptr;
   QCheckBox* v_fit = nullptr;

@@ -26,11 +26,12 @@ namespace {
 
 // The channel box's items, in the order of PartChannel.
 constexpr const char* CHANNEL_ITEMS[] = {"Auto", "Pulse 1", "Pulse 2", "Wave", "Noise", "Off"};
-constexpr const char* HEADINGS[] = {"Part",  "Name",   "MIDI ch.",   "Program",
-                                    "Notes", "Range",  "Auto plays", "Channel",
-                                    "Sound", "Octave", "",           ""};
-// The columns that describe the part, before those that choose.
-constexpr int FACTS = 7;
+constexpr const char* HEADINGS[] = {"Part", "Name",       "MIDI ch.", "Program", "Notes",  "Range",
+                                    "Role", "Auto plays", "Channel",  "Sound",   "Octave", "",
+                                    ""};
+// The columns that describe the part, before those that choose; the last two are the part's
+// role and where it plays in the arrangement shown.
+constexpr int FACTS = 8;
 constexpr int COLUMNS = static_cast<int>(std::size(HEADINGS));
 // A part's octave, as the main window's octave fields allow.
 constexpr int MAX_OCTAVE = 3;
@@ -61,6 +62,14 @@ QString channel_names(const std::string& played) {
     }
   }
   return names.join(QStringLiteral(" + "));
+}
+
+// A part's role as the arrangement gives it ("melody"), capitalised; "—" for none (off).
+QString role_name(const std::string& role) {
+  if (role.empty()) return QStringLiteral("—");
+  QString name = QString::fromStdString(role);
+  name[0] = name[0].toUpper();
+  return name;
 }
 
 template <typename Table>
@@ -157,6 +166,7 @@ void PartsDialog::add_row(QGridLayout* grid, const FilePart& part) {
       QString::fromStdString(part.program_name),
       QString::number(part.notes),
       QString::fromStdString(note_name(part.low) + "–" + note_name(part.high)),
+      role_name(part.role),
       channel_names(channels_played(part.automatic_kept)),
   };
   const auto place = [grid, y](QWidget* w, int column) {
@@ -165,8 +175,10 @@ void PartsDialog::add_row(QGridLayout* grid, const FilePart& part) {
   for (int c = 0; c < FACTS; ++c) {
     QLabel* label = table_cell(texts[c]);
     place(label, c);
+    if (c == FACTS - 2) r.role = label;
     if (c == FACTS - 1) r.played = label;
   }
+  r.role->setObjectName(QStringLiteral("part_role_") + id);
   r.played->setObjectName(QStringLiteral("part_plays_") + id);
   make_fields(r, id, who);
   QWidget* fields[] = {r.channel, r.sound, r.octave, r.solo, r.mute};
@@ -246,6 +258,7 @@ void PartsDialog::show_played(const std::vector<PartReport>& parts) {
   for (const Row& row : rows_) {
     for (const PartReport& part : parts) {
       if (part.number == row.number) {
+        row.role->setText(role_name(part.role));
         row.played->setText(channel_names(channels_played(part.kept)));
       }
     }

@@ -50,6 +50,7 @@ class PartsDialog : public QWidget {
  private:
   struct Row {
     int number = 0;            // the part's
+    QLabel* role = nullptr;    // melody, bass, harmony or drums, in the arrangement shown
     QLabel* played = nullptr;  // the channels the arrangement gives it, most notes first
     QComboBox* channel = nullptr;
     QComboBox* sound = nullptr;
