@@ -178,25 +178,29 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
                "note at the pulse volume")
       ->needs(arrange);
   std::string map;
-  app.add_option("--map", map,
-                 "With --arrange: which part plays on which channel, e.g. "
-                 "2=pulse1,3=pulse2:duty=25%,Bass=wave:shape=triangle:octave=-1,4=noise,5=off. "
-                 "Parts by number (see --parts) or track name; channels pulse1, pulse2, wave, "
-                 "noise, off, auto; parts left out stay auto and share the channels no part is "
-                 "mapped to. A mapped part plays its General MIDI program's sound unless duty= "
-                 "(pulse), shape= (wave) say otherwise; octave= shifts it. A pitched part on "
-                 "noise plays its keys as General MIDI drums")
+  app.add_option(
+         "--map", map,
+         "With --arrange: which part plays on which channel, e.g. "
+         "2=pulse1,3=pulse2:duty=25%,Bass=wave:shape=triangle:octave=-1,4=noise,5=off. "
+         "Parts by number (see --parts) or track name; channels pulse1, pulse2, wave, "
+         "noise, off, auto; parts left out stay auto and share the channels no part is "
+         "mapped to. A mapped part plays its General MIDI program's sound (even with --sounds "
+         "channel) unless duty= "
+         "(pulse), shape= (wave) say otherwise; octave= shifts it. A pitched part on "
+         "noise plays its keys as General MIDI drums")
       ->type_name("SPEC")
       ->needs(arrange);
   auto* parts_flag = app.add_flag(
       "--parts", job.parts,
       "List each file's parts (what a track plays on one MIDI channel): name, program, notes, "
-      "range, the most notes at once and the channels the automatic arrangement gives it; "
+      "range, the most notes at once, its role (melody, bass, harmony, drums) and the channels "
+      "the automatic arrangement gives it; "
       "writes nothing");
   app.add_flag("--json", job.json, "With --parts: as JSON")->needs(parts_flag);
   app.add_flag("--report", job.report,
                "Print per channel the notes kept, dropped, folded and moved, the tempo, the "
-               "drums and, arranged, each part's notes kept per channel and dropped");
+               "drums and, arranged, each part's role and notes kept per channel and dropped, "
+               "and by lines each line's role, channels, notes kept, dropped and borrowed");
 
   try {
     // CLI11 takes the arguments last first.
