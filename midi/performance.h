@@ -97,6 +97,11 @@ struct ProgramChange {
   std::int64_t program : 16;  // 0..127, General MIDI's 1..128
 };
 
+// A compiler that lays the bit-fields out differently (another ABI) would make floods of them
+// twice as large.
+static_assert(sizeof(ControlChange) == 8 && sizeof(PitchBend) == 8 && sizeof(ProgramChange) == 8,
+              "controller changes, bends and programs take eight bytes each");
+
 struct Performance {
   std::int64_t ticks_per_beat = 0;  // as the header gives it (time code converted at 120 BPM)
   TempoMap tempo;
