@@ -8,7 +8,7 @@ SCREENSHOT_MIDI ?= $(if $(TESSIVAR_MIDI_DIR),$(TESSIVAR_MIDI_DIR)/tonejs__TheEnt
 PREFIX       ?= /usr/local
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test test-asan bench fuzz screenshot install uninstall \
+.PHONY: all deps configure build run test tidy test-asan test-asan-ui bench fuzz screenshot install uninstall \
         package test-package images test-windows clean
 
 all: build
@@ -29,7 +29,13 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+	$(MAKE) --no-print-directory tidy
 	$(MAKE) --no-print-directory test-asan
+
+# clang-tidy's checks (.clang-tidy) over every source of the build, on its compile commands.
+tidy: build
+	cmake -DROOT=$(CURDIR) -DBUILD=$(CURDIR)/$(BUILD_DIR) -DRUN_CLANG_TIDY=run-clang-tidy \
+	  -DJOBS=$(JOBS) -P cmake/CheckTidy.cmake
 
 # Without the window, clang with ASan and UBSan: the libraries' tests and a replay of the fuzz
 # seed corpus.
@@ -37,6 +43,12 @@ test-asan: deps
 	@[ -f $(ASAN_DIR)/build.ninja ] || cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The window and its tests as well, under the same sanitizers.
+test-asan-ui: deps
+	@[ -f build/asan-ui/build.ninja ] || cmake --preset asan-ui
+	cmake --build --preset asan-ui -j $(JOBS)
+	ctest --preset asan-ui -j $(JOBS)
 
 bench: build
 	$(BUILD_DIR)/bench/tessivar_bench

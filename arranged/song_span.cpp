@@ -159,9 +159,11 @@ SpanRows span_rows(const SongSpan& span, const Performance& performance, int row
   rows.warnings = span.warnings;
   rows.first_bar_number = span.first_bar + 1;
   rows.start_row = line_row(grid.start_of(span.first_bar));
-  rows.end_row = std::max(rows.start_row + 1,
-                          span.end_marked ? mark_row(span.end_tick) : line_row(span.end_tick));
-  rows.loop_row = span.loop_marked ? mark_row(span.loop_tick) : line_row(span.loop_tick);
+  rows.end_row =
+      std::max(rows.start_row + 1, span.end_marked ? mark_row(span.end_tick)
+                                                   : line_row(static_cast<double>(span.end_tick)));
+  rows.loop_row =
+      span.loop_marked ? mark_row(span.loop_tick) : line_row(static_cast<double>(span.loop_tick));
   if (rows.loop_row < rows.start_row || rows.loop_row >= rows.end_row)
     rows.loop_row = rows.start_row;
 

@@ -186,7 +186,7 @@ class VoiceAssigner {
   void place_routed() {
     std::array<const Onset*, PITCHED_CHANNELS> top{};
     for (const Onset& o : routed_) {
-      const Onset*& slot = top[static_cast<std::size_t>(o.route)];
+      const Onset*& slot = top[static_cast<unsigned char>(o.route)];
       if (slot != nullptr && slot->pitch == o.pitch) continue;  // the same key twice
       if (slot != nullptr) ++voices_.dropped;
       if (slot == nullptr || o.pitch > slot->pitch) slot = &o;

@@ -48,7 +48,7 @@ class Driver {
   const songfile::Cell& cell(std::size_t c) const;
   void start_row(Apu& apu, std::size_t c);
   // False when the effect holds the note back (a note delay on its first tick).
-  bool effect(Apu& apu, std::size_t c, const songfile::Cell& cell);
+  bool effect(Apu& apu, std::size_t c, const songfile::Cell& x);
   void play(Apu& apu, std::size_t c);
   // Writes a new period (for the noise channel a note code in its low byte) with the restart
   // and length bits of `mask`, as the pitch effects do.

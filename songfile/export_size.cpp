@@ -104,8 +104,9 @@ ExportSize export_size(const Module& module, ExportLayout layout) {
     return size;
   }
 
-  const std::size_t instruments =
-      static_cast<std::size_t>(highest_duty + highest_wave + highest_noise);
+  const std::size_t instruments = static_cast<std::size_t>(highest_duty) +
+                                  static_cast<std::size_t>(highest_wave) +
+                                  static_cast<std::size_t>(highest_noise);
   const std::size_t subs = subpatterns(module.duty_instruments, highest_duty) +
                            subpatterns(module.wave_instruments, highest_wave) +
                            subpatterns(module.noise_instruments, highest_noise);

@@ -16,7 +16,7 @@ using testing::HasSubstr;
 // The fixed part of every export: descriptor 21, order count 1, sixteen empty routines.
 constexpr std::size_t FIXED = 21 + 1 + 16;
 
-Module module_with(std::size_t patterns, std::vector<std::int64_t> order) {
+Module module_with(std::size_t patterns, const std::vector<std::int64_t>& order) {
   Module m;
   m.patterns.resize(patterns);
   for (auto& list : m.orders) list = order;

@@ -201,7 +201,7 @@ inline File four_parts() {
     std::uint32_t start, end;
     int pitch;
   };
-  const auto write = [](Track& t, int channel, std::vector<Note> notes) {
+  const auto write = [](Track& t, int channel, const std::vector<Note>& notes) {
     struct Event {
       std::uint32_t tick;
       bool on;

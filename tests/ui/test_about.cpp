@@ -79,6 +79,7 @@ TEST_F(AboutDialog, ShowsItsItemsInOrder) {
                        "MIDI CONVERTER",
                        "Version 1.0.1",
                        "---",
+                       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line in two
                        "Converts MIDI files to hUGETracker (.uge) format\n"
                        "for Game Boy chiptune composition.",
                        "---",

@@ -85,7 +85,7 @@ TEST_F(PartsWindow, ListsThePartsWithAChoiceNamedAfterEachAndLeavesTheWindowUsab
     for (int i = 0; i < channel->count(); ++i) items << channel->itemText(i);
     EXPECT_EQ(items, QStringList({"Auto", "Pulse 1", "Pulse 2", "Wave", "Noise", "Off"}));
     EXPECT_EQ(channel->currentText(), QStringLiteral("Auto"));
-    for (const QString what : {QStringLiteral("Solo"), QStringLiteral("Mute")}) {
+    for (const QString& what : {QStringLiteral("Solo"), QStringLiteral("Mute")}) {
       const QString name =
           testing::find<QCheckBox>(dialog, "part_" + what.toLower() + "_" + id)->accessibleName();
       EXPECT_TRUE(name.contains(what) && name.contains(who)) << name.toStdString();

@@ -114,7 +114,7 @@ void BatchDialog::finish() {
   }
   heading_->setText(heading);
   button_->setText(QStringLiteral("Close"));
-  emit done();
+  emit all_done();
 }
 
 void BatchDialog::cancel_or_close() {

@@ -41,7 +41,7 @@ class BatchDialog : public QDialog {
 
  signals:
   // Every input converted, failed or cancelled; the summary is shown.
-  void done();
+  void all_done();
 
  private:
   void step();

@@ -46,7 +46,7 @@ void BatchRunner::run(const QStringList& files, const QStringList& unreadable,
       window_);
   batch->setAttribute(Qt::WA_DeleteOnClose);
   for (const QString& entry : unreadable) batch->add_failure(entry);
-  connect(batch, &BatchDialog::done, this, [this, batch, out_dir] {
+  connect(batch, &BatchDialog::all_done, this, [this, batch, out_dir] {
     emit done(batch->converted(), batch->failed(), out_dir, batch->summary());
   });
   batch->start();

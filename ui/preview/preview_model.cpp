@@ -130,7 +130,7 @@ PreviewData make_preview(const std::filesystem::path& midi_path, const Conversio
                     data.bars.end());
     std::int64_t last_end = 0;
     for (const PerformedNote& m : performance.notes) last_end = std::max(last_end, m.end_tick);
-    const double music_end = song_seconds(last_end);
+    const double music_end = song_seconds(static_cast<double>(last_end));
     data.file_bars = count_bars(
         bar_lines(performance.ticks_per_beat, performance.meters, music_end, song_seconds),
         music_end);

@@ -73,7 +73,7 @@ class PreviewPanel : public QObject {
 
  private:
   QWidget* build();
-  void show(const PreviewData& data);
+  void show(const PreviewData& shown);
   void show_nothing();
   void show_size();
   void fill_report();

@@ -46,13 +46,12 @@ void Previewer::start() {
   worker_ = std::thread([this, generation, path = path_, cfg = cfg_] {
     PreviewData data = make_preview(path, cfg);
     QMetaObject::invokeMethod(
-        this,
-        [this, generation, d = std::move(data)]() mutable { finished(generation, std::move(d)); },
+        this, [this, generation, d = std::move(data)] { finished(generation, d); },
         Qt::QueuedConnection);
   });
 }
 
-void Previewer::finished(std::uint64_t generation, PreviewData data) {
+void Previewer::finished(std::uint64_t generation, const PreviewData& data) {
   running_ = false;
   if (generation == generation_) emit ready(data);
   if (rerun_ || pending_) {

@@ -35,7 +35,7 @@ class Previewer : public QObject {
 
  private:
   void start();
-  void finished(std::uint64_t generation, PreviewData data);
+  void finished(std::uint64_t generation, const PreviewData& data);
 
   QTimer calm_;
   std::filesystem::path path_;
