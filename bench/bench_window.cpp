@@ -54,9 +54,10 @@ struct Window {
     paths.settings_file = root + QStringLiteral("/settings.ini");
     app = std::make_unique<App>(paths);
     app->show();
-    QTest::qWaitForWindowExposed(app.get());
+    exposed = QTest::qWaitForWindowExposed(app.get());
   }
   std::unique_ptr<App> app;
+  bool exposed = false;  // whether the platform showed it in time
 };
 
 fs::path band_piece(const fs::path& dir) {
@@ -90,6 +91,7 @@ fs::path many_parts(const fs::path& dir, int count) {
 void BM_ChoiceToPaintedPreview(benchmark::State& state) {
   const tessivar::testing_util::TempDir dir("tessivar-bench-window");
   Window w(dir);
+  if (!w.exposed) state.SkipWithError("the window never showed");
   App& app = *w.app;
   const fs::path piece = band_piece(dir.path());
   QSignalSpy shown(&app, &App::preview_shown);
@@ -111,7 +113,7 @@ void BM_ChoiceToPaintedPreview(benchmark::State& state) {
   bool off = false;
   for (auto _ : state) {
     off = !off;
-    const int before = shown.count();
+    const auto before = shown.count();
     counter.paints = 0;
     QElapsedTimer clock;
     clock.start();

@@ -22,7 +22,7 @@ struct Note {
   int pitch;
 };
 
-midi::Track& write(midi::Track& t, int channel, std::vector<Note> notes) {
+midi::Track& write(midi::Track& t, int channel, const std::vector<Note>& notes) {
   struct Event {
     std::uint32_t tick;
     bool on;

@@ -31,7 +31,7 @@ using testing::ThrowsMessage;
 
 constexpr double TICK = 1 / 59.7275;
 
-std::vector<FilePart> parts_of(const midi::File& file, ConversionSettings cfg = {}) {
+std::vector<FilePart> parts_of(const midi::File& file, const ConversionSettings& cfg = {}) {
   const std::string bytes = file.bytes();
   return file_parts(read_performance(midi::data(bytes), bytes.size()), cfg);
 }
