@@ -40,9 +40,10 @@ QLabel* cell(const QString& text, const char* fg = FG) {
   return ui::plain_label(text, fg, BG2, theme::segoe(9));
 }
 
-// A cell of the parts table, in the table's font.
-QLabel* table_cell(const QString& text, const char* fg = FG) {
-  auto* label = new QLabel(text);
+// A cell of the parts table, in the table's font. Made in the table: a widget made apart and
+// placed there later would be styled again, and each placing scans the events waiting.
+QLabel* table_cell(QWidget* table, const QString& text, const char* fg = FG) {
+  auto* label = new QLabel(text, table);
   ui::paint(label, fg, BG2);
   return label;
 }
@@ -125,7 +126,11 @@ PartsDialog::PartsDialog(QWidget* parent) : QWidget(parent, Qt::Window) {
 void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& parts,
                             const QString& why) {
   rows_.clear();
-  auto* table = new QWidget;
+  // Made where it goes, so that the window's style reaches every cell as it is made, and hidden
+  // until whole: a table made apart is styled again, cell by cell, when placed, and one on
+  // screen lays itself out again for each row.
+  auto* table = new QWidget(scroll_->viewport());
+  table->hide();
   ui::paint(table, nullptr, BG2);
   table->setFont(theme::segoe(9));  // once for every cell, rather than a font a label
   QGridLayout* grid = ui::new_grid(table, QMargins());
@@ -142,7 +147,15 @@ void PartsDialog::set_parts(const QString& file, const std::vector<FilePart>& pa
                      "every part.")
           .arg(QFileInfo(file).fileName()));
   for (int c = 0; c < COLUMNS; ++c) {
-    grid->addWidget(table_cell(QLatin1String(HEADINGS[c]), FG2), 0, c, Qt::AlignLeft);
+    grid->addWidget(table_cell(table, QLatin1String(HEADINGS[c]), FG2), 0, c, Qt::AlignLeft);
+  }
+  // Every sound box eleven characters wide, measured once: asked of each box, the width costs
+  // a fifth of the table.
+  {
+    QComboBox probe(table);
+    probe.setMinimumContentsLength(11);
+    probe.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sound_width_ = probe.sizeHint().width();
   }
   rows_.reserve(parts.size());
   for (const FilePart& part : parts) add_row(grid, part);
@@ -173,14 +186,14 @@ void PartsDialog::add_row(QGridLayout* grid, const FilePart& part) {
     grid->addWidget(w, y, column, Qt::AlignLeft | Qt::AlignVCenter);
   };
   for (int c = 0; c < FACTS; ++c) {
-    QLabel* label = table_cell(texts[c]);
+    QLabel* label = table_cell(grid->parentWidget(), texts[c]);
     place(label, c);
     if (c == FACTS - 2) r.role = label;
     if (c == FACTS - 1) r.played = label;
   }
   r.role->setObjectName(QStringLiteral("part_role_") + id);
   r.played->setObjectName(QStringLiteral("part_plays_") + id);
-  make_fields(r, id, who);
+  make_fields(r, id, who, grid->parentWidget());
   QWidget* fields[] = {r.channel, r.sound, r.octave, r.solo, r.mute};
   for (int c = 0; c < 5; ++c) place(fields[c], FACTS + c);
   offer_sounds(r);
@@ -197,25 +210,24 @@ void PartsDialog::add_row(QGridLayout* grid, const FilePart& part) {
   connect(r.mute, &QCheckBox::toggled, this, &PartsDialog::changed);
 }
 
-void PartsDialog::make_fields(Row& r, const QString& id, const QString& who) {
-  r.channel = new QComboBox;
+void PartsDialog::make_fields(Row& r, const QString& id, const QString& who, QWidget* table) {
+  r.channel = new QComboBox(table);
   r.channel->setObjectName(QStringLiteral("part_channel_") + id);
   r.channel->setAccessibleName(QStringLiteral("Channel of ") + who);
   for (const char* item : CHANNEL_ITEMS) r.channel->addItem(QLatin1String(item));
-  r.sound = new QComboBox;
+  r.sound = new QComboBox(table);
   r.sound->setObjectName(QStringLiteral("part_sound_") + id);
   r.sound->setAccessibleName(QStringLiteral("Sound of ") + who);
-  r.sound->setMinimumContentsLength(11);
-  r.sound->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  r.sound->setFixedWidth(sound_width_);
   for (QComboBox* box : {r.channel, r.sound}) ui::fix_combo(box);
-  r.octave = new QSpinBox;
+  r.octave = new QSpinBox(table);
   r.octave->setObjectName(QStringLiteral("part_octave_") + id);
   r.octave->setAccessibleName(QStringLiteral("Octave of ") + who);
   r.octave->setRange(-MAX_OCTAVE, MAX_OCTAVE);
-  r.solo = new QCheckBox(QStringLiteral("Solo"));
+  r.solo = new QCheckBox(QStringLiteral("Solo"), table);
   r.solo->setObjectName(QStringLiteral("part_solo_") + id);
   r.solo->setAccessibleName(QStringLiteral("Solo ") + who);
-  r.mute = new QCheckBox(QStringLiteral("Mute"));
+  r.mute = new QCheckBox(QStringLiteral("Mute"), table);
   r.mute->setObjectName(QStringLiteral("part_mute_") + id);
   r.mute->setAccessibleName(QStringLiteral("Mute ") + who);
   for (QCheckBox* box : {r.solo, r.mute}) ui::paint(box, nullptr, BG2);

@@ -60,7 +60,7 @@ class PartsDialog : public QWidget {
   };
 
   void add_row(QGridLayout* grid, const FilePart& part);
-  void make_fields(Row& row, const QString& id, const QString& who);
+  void make_fields(Row& row, const QString& id, const QString& who, QWidget* table);
   // The sound box offers what the chosen channel can play: duties on a pulse channel, shapes on
   // the wave channel; the octave is for those three.
   void offer_sounds(const Row& row);
@@ -69,6 +69,7 @@ class PartsDialog : public QWidget {
   QLabel* title_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   std::vector<Row> rows_;
+  int sound_width_ = 0;  // of every sound box
 };
 
 }  // namespace tessivar
