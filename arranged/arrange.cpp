@@ -71,6 +71,37 @@ void keep_before(std::size_t end_row, Voices& voices, DrumHits& drums) {
                    drums.hits.end());
 }
 
+// The voices, by lines (cfg.voices) or by notes, and in `lines` the lines the report counts.
+Voices voices_of(std::vector<PlacedNote> placed, const Parts& parts, const RowTiming& timing,
+                 const SpanRows& song_rows, const PitchedChannels& channels,
+                 const ConversionSettings& cfg, Lines& lines) {
+  if (cfg.voices != VoiceMode::lines) {
+    lines = find_lines(parts, placed);
+    return place_voices(placed, parts, timing, channels, cfg.arpeggio);
+  }
+  // By lines, only the notes the song plays count: the lines' figures are the song's.
+  placed.erase(std::find_if(placed.begin(), placed.end(),
+                            [&](const PlacedNote& o) { return o.place.row >= song_rows.end_row; }),
+               placed.end());
+  lines = find_lines(parts, placed);
+  return place_lines(placed, lines, parts, timing, line_sections(song_rows.bar_rows), channels,
+                     cfg.arpeggio);
+}
+
+// Where the song starts in the file's seconds (`start_row` at `rpb` rows a beat), and how far its
+// onsets fall from the file's.
+void report_onsets(ConversionReport& report, const Performance& heard, const RowTiming& timing,
+                   int rpb, std::size_t start_row, const Voices& voices, const DrumHits& drums,
+                   const Columns& cells) {
+  const double start_seconds = heard.tempo.seconds(
+      static_cast<double>(start_row) * static_cast<double>(heard.tempo.ticks_per_beat()) / rpb);
+  const OnsetErrors errors =
+      onset_errors(heard, timing, voices, drums, cells, start_row, start_seconds);
+  report.start_seconds = start_seconds;
+  report.onset_error_median_ms = errors.median_ms;
+  report.onset_error_largest_ms = errors.largest_ms;
+}
+
 // The stages once, with the grid, tempo mode and loudness of `choice`.
 Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
                          const ArrangeChoice& choice) {
@@ -84,22 +115,9 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   const SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
-  std::vector<PlacedNote> placed = place_notes(heard, parts, rows.timing);
-  Voices voices;
   Lines lines;
-  if (cfg.voices == VoiceMode::lines) {
-    // By lines, only the notes the song plays count: the lines' figures are the song's.
-    placed.erase(
-        std::find_if(placed.begin(), placed.end(),
-                     [&](const PlacedNote& o) { return o.place.row >= song_rows.end_row; }),
-        placed.end());
-    lines = find_lines(parts, placed);
-    voices = place_lines(placed, lines, parts, rows.timing, line_sections(song_rows.bar_rows),
-                         channels, cfg.arpeggio);
-  } else {
-    lines = find_lines(parts, placed);
-    voices = place_voices(placed, parts, rows.timing, channels, cfg.arpeggio);
-  }
+  Voices voices = voices_of(place_notes(heard, parts, rows.timing), parts, rows.timing, song_rows,
+                            channels, cfg, lines);
   // From the notes as read: hearing leaves each note's velocity, channel and start as they are,
   // and only the performance as read holds the controllers.
   std::vector<float> loudness = note_loudness(file.file, cfg.normalise);
@@ -124,14 +142,7 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   report.speed_changes += layout.speed_changes;
   report.bars = layout.bars;
   report.first_bar = song_rows.first_bar_number;
-  const double start_seconds =
-      heard.tempo.seconds(static_cast<double>(song_rows.start_row) *
-                          static_cast<double>(heard.tempo.ticks_per_beat()) / rpb);
-  const OnsetErrors errors = onset_errors(heard, rows.timing, voices, drums, layout.cells,
-                                          song_rows.start_row, start_seconds);
-  report.start_seconds = start_seconds;
-  report.onset_error_median_ms = errors.median_ms;
-  report.onset_error_largest_ms = errors.largest_ms;
+  report_onsets(report, heard, rows.timing, rpb, song_rows.start_row, voices, drums, layout.cells);
   report.loop = std::move(layout.loop);
   report.bends_struck = file.sounding.bends_struck;
   report.bend_moves = moves.bends;

@@ -193,6 +193,31 @@ bool named_bass(std::string_view name) {
   return text.find("bass") != std::string::npos && text.find("bassoon") == std::string::npos;
 }
 
+namespace {
+
+// Each line's notes, mean pitch and loudness, and how much it stands out; `of` is each placed
+// note's line.
+void measure_lines(std::vector<Line>& lines, const std::vector<PlacedNote>& placed,
+                   const std::vector<std::uint16_t>& of) {
+  std::vector<double> pitch(lines.size()), velocity(lines.size());
+  for (std::size_t k = 0; k < of.size(); ++k) {
+    ++lines[of[k]].notes;
+    pitch[of[k]] += placed[k].pitch;
+    velocity[of[k]] += placed[k].velocity;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Line& l = lines[i];
+    const double n = static_cast<double>(std::max<std::int64_t>(1, l.notes));
+    l.pitch = pitch[i] / n;
+    l.loudness = velocity[i] / n / 127.0;
+    // Louder, busier and higher lines are followed first; the register counts least.
+    l.salience =
+        l.loudness * std::log2(1.0 + n) * (1.0 + std::clamp(l.pitch - 60, -36.0, 36.0) / 96);
+  }
+}
+
+}  // namespace
+
 Lines find_lines(const Parts& parts, const std::vector<PlacedNote>& placed) {
   Lines result;
   std::vector<Line> lines;
@@ -214,21 +239,7 @@ Lines find_lines(const Parts& parts, const std::vector<PlacedNote>& placed) {
       lines.push_back({part, kind});
   }
   const std::vector<std::uint16_t> of = line_of_notes(placed, chordal, first);
-  std::vector<double> pitch(lines.size()), velocity(lines.size());
-  for (std::size_t k = 0; k < of.size(); ++k) {
-    ++lines[of[k]].notes;
-    pitch[of[k]] += placed[k].pitch;
-    velocity[of[k]] += placed[k].velocity;
-  }
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    Line& l = lines[i];
-    const double n = static_cast<double>(std::max<std::int64_t>(1, l.notes));
-    l.pitch = pitch[i] / n;
-    l.loudness = velocity[i] / n / 127.0;
-    // Louder, busier and higher lines are followed first; the register counts least.
-    l.salience =
-        l.loudness * std::log2(1.0 + n) * (1.0 + std::clamp(l.pitch - 60, -36.0, 36.0) / 96);
-  }
+  measure_lines(lines, placed, of);
   give_roles(lines, parts);
   // The order of giving way; lines without notes (a chordal part's unused chords) go.
   std::vector<std::uint16_t> order;

@@ -139,6 +139,136 @@ bool set_speed_on(Columns& columns, std::size_t row, std::int64_t speed, GaveWay
   return true;
 }
 
+// The section length that keeps to the 127 orders the driver plays, then stores the song in the
+// fewest bytes, then in the fewest orders. Bars too short or too irregular to hold the song in the
+// orders the driver plays (or the song may have) give way to whole patterns, with a section
+// starting where the loop does, when they keep to the limit the bars could not.
+std::vector<std::size_t> choose_starts(const Encoded& cut, const SongShape& shape) {
+  // The orders the song may hold: its sections, and the silent pattern of a song played once.
+  const std::size_t order_limit = MAX_ORDERS - (shape.once ? 1 : 0);
+  std::vector<std::size_t> chosen;
+  std::tuple<bool, bool, std::size_t> best{};
+  std::vector<std::size_t> previous;
+  for (std::size_t bars = 1; bars <= ROWS; ++bars) {
+    std::vector<std::size_t> starts = section_starts(shape, bars);
+    if (starts == previous) break;  // no more bars fit a section
+    const std::tuple<bool, bool, std::size_t> rank{starts.size() > order_limit,
+                                                   starts.size() > songfile::MAX_PLAYED_ORDERS,
+                                                   cost(cut, starts, shape.rows)};
+    if (chosen.empty() || rank <= best) {
+      best = rank;
+      chosen = starts;
+    }
+    previous = std::move(starts);
+  }
+  const std::size_t played_limit = songfile::MAX_PLAYED_ORDERS - (shape.once ? 1 : 0);
+  if (chosen.size() > played_limit) {
+    std::vector<std::size_t> whole = whole_pattern_starts(shape.rows, shape.loop_row);
+    if (whole.size() <= played_limit || chosen.size() > order_limit) chosen = std::move(whole);
+    if (chosen.size() > order_limit) {
+      throw Error("The arranged song needs " + std::to_string(chosen.size()) +
+                  " orders, past the song's limit of " + std::to_string(order_limit) + ".");
+    }
+  }
+  return chosen;
+}
+
+// Breaks and the jump back. The driver goes on to the next order after a pattern's 64th row, and
+// from the last order back to the first; a pattern break D01 goes on from row 0 of the next
+// order, a position jump Bxx from row 0 of order xx - 1.
+void write_breaks_and_jump(Columns& columns, const SongShape& shape,
+                           const std::vector<std::size_t>& starts, std::size_t loop_order,
+                           GaveWay& gave_way) {
+  const std::size_t sections = starts.size();
+  for (std::size_t k = 0; k < sections; ++k) {
+    const std::size_t end = section_end(starts, k, shape.rows);
+    const bool last = k + 1 == sections;
+    Cell* slot = nullptr;
+    const auto take_slot = [&] { slot = &song_wide_cell(columns, end - 1, gave_way); };
+    if (last && !shape.once) {
+      if (loop_order == 0 && end - starts[k] == ROWS) continue;
+      take_slot();
+      slot->effect = Effect::position_jump;
+      slot->param = static_cast<std::uint8_t>(std::min<std::size_t>(loop_order + 1, 255));
+    } else if (end - starts[k] < ROWS) {
+      take_slot();
+      slot->effect = Effect::pattern_break;
+      slot->param = 1;
+    }
+  }
+}
+
+// Each section of each channel as a pattern, stored once for the channels of a kind, and the
+// order lists that name them.
+PatternsAndOrders patterns_of(const Columns& columns, const std::vector<std::size_t>& starts,
+                              std::size_t rows) {
+  PatternsAndOrders song;
+  const Encoded written = encode(columns);
+  std::unordered_map<SectionKey, std::int64_t, SectionKeyHash> stored;
+  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
+    song.orders[c].clear();
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      const std::size_t end = section_end(starts, k, rows);
+      auto [it, added] = stored.emplace(section_key(written, c, starts[k], end), 0);
+      if (added) {
+        Pattern pattern{};
+        std::copy(columns[c].begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                  columns[c].begin() + static_cast<std::ptrdiff_t>(end), pattern.begin());
+        song.patterns.push_back(pattern);
+        it->second = static_cast<std::int64_t>(song.patterns.size());
+      }
+      song.orders[c].push_back(it->second);
+    }
+  }
+  return song;
+}
+
+// The end of a song played once: every channel's note cut on the first tick, then round and
+// round in the same order. The jump is alone on Pulse 1's second row, so the pattern holds nothing
+// else.
+void add_silence(PatternsAndOrders& song, std::size_t sections) {
+  Pattern silent{};
+  silent[0].effect = Effect::note_cut;
+  Pattern holding = silent;
+  holding[1].effect = Effect::position_jump;
+  holding[1].param = static_cast<std::uint8_t>(std::min<std::size_t>(sections + 1, 255));
+  song.patterns.push_back(holding);
+  song.orders[0].push_back(static_cast<std::int64_t>(song.patterns.size()));
+  song.patterns.push_back(silent);
+  for (std::size_t c = 1; c < songfile::CHANNEL_COUNT; ++c) {
+    song.orders[c].push_back(static_cast<std::int64_t>(song.patterns.size()));
+  }
+}
+
+// Back at the loop's start, a note still sounding at the end is cut on the first tick, on each
+// channel that is silent there the first time through and starts no note of its own.
+void cut_where_the_loop_starts(Columns& columns, std::size_t rows, std::size_t loop) {
+  for (auto& column : columns) {
+    Cell& cell = column[loop];
+    if (sounds_before(column, rows) && !sounds_before(column, loop) &&
+        cell.note == songfile::EMPTY_NOTE && !has_effect(cell)) {
+      cell.effect = Effect::note_cut;
+      cell.param = 0;
+    }
+  }
+}
+
+// The song's bars, end and loop counted from its first row, a bar line where the loop starts.
+SongShape shape_of(const SpanRows& span, bool once) {
+  const std::size_t start = span.start_row;
+  const std::size_t loop = span.loop_row - start;
+  SongShape shape;
+  for (const std::size_t bar : span.bar_rows) shape.bar_rows.push_back(bar - start);
+  if (!std::binary_search(shape.bar_rows.begin(), shape.bar_rows.end(), loop)) {
+    shape.bar_rows.insert(std::upper_bound(shape.bar_rows.begin(), shape.bar_rows.end(), loop),
+                          loop);
+  }
+  shape.rows = span.end_row - start;
+  shape.loop_row = loop;
+  shape.once = once;
+  return shape;
+}
+
 }  // namespace
 
 std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars_per_section) {
@@ -172,100 +302,15 @@ std::vector<std::size_t> section_starts(const SongShape& shape, std::size_t bars
 }
 
 Sections store_sections(Columns& columns, const SongShape& shape) {
-  const std::size_t rows = shape.rows;
   Sections result;
-  // The section length that keeps to the 127 orders the driver plays, then stores the song in
-  // the fewest bytes, then in the fewest orders.
-  // The orders the song may hold: its sections, and the silent pattern of a song played once.
-  const std::size_t order_limit = MAX_ORDERS - (shape.once ? 1 : 0);
-  const Encoded cut = encode(columns);
-  std::tuple<bool, bool, std::size_t> best{};
-  std::vector<std::size_t> previous;
-  for (std::size_t bars = 1; bars <= ROWS; ++bars) {
-    std::vector<std::size_t> starts = section_starts(shape, bars);
-    if (starts == previous) break;  // no more bars fit a section
-    const std::tuple<bool, bool, std::size_t> rank{starts.size() > order_limit,
-                                                   starts.size() > songfile::MAX_PLAYED_ORDERS,
-                                                   cost(cut, starts, rows)};
-    if (result.starts.empty() || rank <= best) {
-      best = rank;
-      result.starts = starts;
-    }
-    previous = std::move(starts);
-  }
-  // Bars too short or too irregular to hold the song in the orders the driver plays (or the song
-  // may have): whole patterns, with a section starting where the loop does, when they keep to
-  // the limit the bars could not.
-  const std::size_t played_limit = songfile::MAX_PLAYED_ORDERS - (shape.once ? 1 : 0);
-  if (result.starts.size() > played_limit) {
-    std::vector<std::size_t> whole = whole_pattern_starts(rows, shape.loop_row);
-    if (whole.size() <= played_limit || result.starts.size() > order_limit) {
-      result.starts = std::move(whole);
-    }
-    if (result.starts.size() > order_limit) {
-      throw Error("The arranged song needs " + std::to_string(result.starts.size()) +
-                  " orders, past the song's limit of " + std::to_string(order_limit) + ".");
-    }
-  }
+  result.starts = choose_starts(encode(columns), shape);
   const std::vector<std::size_t>& starts = result.starts;
-  const std::size_t sections = starts.size();
   result.loop_order = static_cast<std::size_t>(
       std::lower_bound(starts.begin(), starts.end(), shape.loop_row) - starts.begin());
-  if (result.loop_order >= sections) result.loop_order = 0;
-
-  // Breaks and the jump back. The driver goes on to the next order after a pattern's 64th row,
-  // and from the last order back to the first; a pattern break D01 goes on from row 0 of the next
-  // order, a position jump Bxx from row 0 of order xx - 1.
-  for (std::size_t k = 0; k < sections; ++k) {
-    const std::size_t end = section_end(starts, k, rows);
-    const bool last = k + 1 == sections;
-    Cell* slot = nullptr;
-    const auto take_slot = [&] { slot = &song_wide_cell(columns, end - 1, result.gave_way); };
-    if (last && !shape.once) {
-      if (result.loop_order == 0 && end - starts[k] == ROWS) continue;
-      take_slot();
-      slot->effect = Effect::position_jump;
-      slot->param = static_cast<std::uint8_t>(std::min<std::size_t>(result.loop_order + 1, 255));
-    } else if (end - starts[k] < ROWS) {
-      take_slot();
-      slot->effect = Effect::pattern_break;
-      slot->param = 1;
-    }
-  }
-
-  PatternsAndOrders& song = result.song;
-  const Encoded written = encode(columns);
-  std::unordered_map<SectionKey, std::int64_t, SectionKeyHash> stored;
-  for (std::size_t c = 0; c < songfile::CHANNEL_COUNT; ++c) {
-    song.orders[c].clear();
-    for (std::size_t k = 0; k < sections; ++k) {
-      const std::size_t end = section_end(starts, k, rows);
-      auto [it, added] = stored.emplace(section_key(written, c, starts[k], end), 0);
-      if (added) {
-        Pattern pattern{};
-        std::copy(columns[c].begin() + static_cast<std::ptrdiff_t>(starts[k]),
-                  columns[c].begin() + static_cast<std::ptrdiff_t>(end), pattern.begin());
-        song.patterns.push_back(pattern);
-        it->second = static_cast<std::int64_t>(song.patterns.size());
-      }
-      song.orders[c].push_back(it->second);
-    }
-  }
-  if (shape.once) {
-    // Silence: every channel's note cut on the first tick, then round and round in the same
-    // order. The jump is alone on Pulse 1's second row, so the pattern holds nothing else.
-    Pattern silent{};
-    silent[0].effect = Effect::note_cut;
-    Pattern holding = silent;
-    holding[1].effect = Effect::position_jump;
-    holding[1].param = static_cast<std::uint8_t>(std::min<std::size_t>(sections + 1, 255));
-    song.patterns.push_back(holding);
-    song.orders[0].push_back(static_cast<std::int64_t>(song.patterns.size()));
-    song.patterns.push_back(silent);
-    for (std::size_t c = 1; c < songfile::CHANNEL_COUNT; ++c) {
-      song.orders[c].push_back(static_cast<std::int64_t>(song.patterns.size()));
-    }
-  }
+  if (result.loop_order >= starts.size()) result.loop_order = 0;
+  write_breaks_and_jump(columns, shape, starts, result.loop_order, result.gave_way);
+  result.song = patterns_of(columns, starts, shape.rows);
+  if (shape.once) add_silence(result.song, starts.size());
   return result;
 }
 
@@ -294,28 +339,8 @@ BarLayout lay_out_on_bars(Columns columns, std::int64_t start_speed, const SpanR
     ++layout.speed_changes;
   }
 
-  // Back at the loop's start, a note still sounding at the end is cut on the first tick, on each
-  // channel that is silent there the first time through and starts no note of its own.
-  if (!once) {
-    for (auto& column : columns) {
-      Cell& cell = column[loop];
-      if (sounds_before(column, rows) && !sounds_before(column, loop) &&
-          cell.note == songfile::EMPTY_NOTE && !has_effect(cell)) {
-        cell.effect = Effect::note_cut;
-        cell.param = 0;
-      }
-    }
-  }
-  SongShape shape;
-  for (const std::size_t bar : span.bar_rows) shape.bar_rows.push_back(bar - start);
-  if (!std::binary_search(shape.bar_rows.begin(), shape.bar_rows.end(), loop)) {
-    shape.bar_rows.insert(std::upper_bound(shape.bar_rows.begin(), shape.bar_rows.end(), loop),
-                          loop);
-  }
-  shape.rows = rows;
-  shape.loop_row = loop;
-  shape.once = once;
-  Sections sections = store_sections(columns, shape);
+  if (!once) cut_where_the_loop_starts(columns, rows, loop);
+  Sections sections = store_sections(columns, shape_of(span, once));
   layout.song = std::move(sections.song);
   layout.cells = std::move(columns);
   layout.gave_way.add(sections.gave_way);

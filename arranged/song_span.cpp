@@ -75,6 +75,58 @@ std::int64_t marked_end(const Performance& performance, const BarGrid& grid, con
   return -1;
 }
 
+// Rows of MIDI ticks at `rpb` rows a beat: bar lines on the nearest row, marks on the row at or
+// after them.
+struct RowsOfTicks {
+  int rpb;
+  std::int64_t tpb;
+  double rows_per_tick;
+  std::size_t line_row(double tick) const {
+    return static_cast<std::size_t>(std::llround(tick * rows_per_tick));
+  }
+  std::size_t mark_row(std::int64_t tick) const {
+    return static_cast<std::size_t>((tick * rpb + tpb - 1) / tpb);
+  }
+};
+
+// Whole patterns from the start, one more where the loop splits one: the fewest orders. A song
+// past the orders the driver plays ends on the last bar line within them.
+void cut_to_the_orders(SpanRows& rows, std::int64_t first_bar, const BarGrid& grid,
+                       const RowsOfTicks& at, bool once) {
+  const std::size_t limit = songfile::MAX_PLAYED_ORDERS - (once ? 1 : 0);
+  const auto most_rows = [&] {
+    const bool split = (rows.loop_row - rows.start_row) % ROWS != 0;
+    return (limit - (split ? 1 : 0)) * ROWS;
+  };
+  if (rows.end_row - rows.start_row <= most_rows()) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::size_t last = rows.start_row + most_rows();
+    const double tick = static_cast<double>(last) / at.rows_per_tick;
+    std::int64_t bar = grid.bar_of(tick);
+    while (bar > first_bar && at.line_row(grid.start_of(bar)) > last) --bar;
+    const std::size_t line = at.line_row(grid.start_of(bar));
+    rows.end_row = line > rows.start_row ? line : last;  // a bar longer than the whole song
+    if (rows.loop_row < rows.end_row) break;
+    rows.loop_row = rows.start_row;  // the loop start is past the end: the song loops whole
+  }
+  rows.cut_for_orders = true;
+}
+
+// The bar lines from the first bar's to the end, one row at least apart.
+void add_bar_lines(SpanRows& rows, std::int64_t first_bar, const BarGrid& grid,
+                   const RowsOfTicks& at) {
+  for (std::int64_t bar = first_bar; std::isfinite(grid.start_of(bar)); ++bar) {
+    const std::size_t row = at.line_row(grid.start_of(bar));
+    if (row >= rows.end_row) break;
+    if (rows.bar_rows.empty() || row > rows.bar_rows.back()) rows.bar_rows.push_back(row);
+    bar = std::max(bar, grid.bar_of((static_cast<double>(row) + 0.5) / at.rows_per_tick));
+  }
+  if (rows.bar_rows.empty() || rows.bar_rows.front() != rows.start_row) {
+    rows.bar_rows.insert(rows.bar_rows.begin(), rows.start_row);
+  }
+  rows.bars = static_cast<std::int64_t>(rows.bar_rows.size());
+}
+
 }  // namespace
 
 std::string span_refusal(const Performance& performance, const ConversionSettings& cfg) {
@@ -147,14 +199,10 @@ SpanRows span_rows(const SongSpan& span, const Performance& performance, int row
                    bool once) {
   const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
   const BarGrid grid(performance.meters, tpb, 1.0);
-  const double rows_per_tick = static_cast<double>(rows_per_beat) / static_cast<double>(tpb);
-  // Bar lines on the nearest row, marks on the row at or after them.
-  const auto line_row = [&](double tick) {
-    return static_cast<std::size_t>(std::llround(tick * rows_per_tick));
-  };
-  const auto mark_row = [&](std::int64_t tick) {
-    return static_cast<std::size_t>((tick * rows_per_beat + tpb - 1) / tpb);
-  };
+  const RowsOfTicks at{rows_per_beat, tpb,
+                       static_cast<double>(rows_per_beat) / static_cast<double>(tpb)};
+  const auto line_row = [&](double tick) { return at.line_row(tick); };
+  const auto mark_row = [&](std::int64_t tick) { return at.mark_row(tick); };
   SpanRows rows;
   rows.warnings = span.warnings;
   rows.first_bar_number = span.first_bar + 1;
@@ -167,36 +215,8 @@ SpanRows span_rows(const SongSpan& span, const Performance& performance, int row
   if (rows.loop_row < rows.start_row || rows.loop_row >= rows.end_row)
     rows.loop_row = rows.start_row;
 
-  // Whole patterns from the start, one more where the loop splits one: the fewest orders.
-  const std::size_t limit = songfile::MAX_PLAYED_ORDERS - (once ? 1 : 0);
-  const auto most_rows = [&] {
-    const bool split = (rows.loop_row - rows.start_row) % ROWS != 0;
-    return (limit - (split ? 1 : 0)) * ROWS;
-  };
-  if (rows.end_row - rows.start_row > most_rows()) {
-    for (int pass = 0; pass < 2; ++pass) {
-      const std::size_t last = rows.start_row + most_rows();
-      const double tick = static_cast<double>(last) / rows_per_tick;
-      std::int64_t bar = grid.bar_of(tick);
-      while (bar > span.first_bar && line_row(grid.start_of(bar)) > last) --bar;
-      const std::size_t line = line_row(grid.start_of(bar));
-      rows.end_row = line > rows.start_row ? line : last;  // a bar longer than the whole song
-      if (rows.loop_row < rows.end_row) break;
-      rows.loop_row = rows.start_row;  // the loop start is past the end: the song loops whole
-    }
-    rows.cut_for_orders = true;
-  }
-  // The bar lines, one row at least apart.
-  for (std::int64_t bar = span.first_bar; std::isfinite(grid.start_of(bar)); ++bar) {
-    const std::size_t row = line_row(grid.start_of(bar));
-    if (row >= rows.end_row) break;
-    if (rows.bar_rows.empty() || row > rows.bar_rows.back()) rows.bar_rows.push_back(row);
-    bar = std::max(bar, grid.bar_of((static_cast<double>(row) + 0.5) / rows_per_tick));
-  }
-  if (rows.bar_rows.empty() || rows.bar_rows.front() != rows.start_row) {
-    rows.bar_rows.insert(rows.bar_rows.begin(), rows.start_row);
-  }
-  rows.bars = static_cast<std::int64_t>(rows.bar_rows.size());
+  cut_to_the_orders(rows, span.first_bar, grid, at, once);
+  add_bar_lines(rows, span.first_bar, grid, at);
   const bool loop_mark = span.loop_marked && rows.loop_row != rows.start_row;
   const bool end_mark = span.end_marked && !rows.cut_for_orders;
   if (loop_mark || end_mark) {
