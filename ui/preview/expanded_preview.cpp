@@ -86,10 +86,12 @@ void TimeRuler::paintEvent(QPaintEvent*) {
     last_line = x;
     // A bar numbered has its line across the ruler, beside its number; the bars between
     // numbers a tick under them, so that no line crosses a number.
-    if (x - last_label >= spacing) {
+    const QString number = QString::number(line.bar);
+    // A number the right edge would cut is not drawn: a part of "151" reads as "15".
+    if (x - last_label >= spacing && x + 3 + fm.horizontalAdvance(number) <= width()) {
       p.fillRect(QRectF(x, 0, 1, height()), QColor(SEP).lighter(160));
       p.setPen(QColor(FG));
-      p.drawText(QPointF(x + 3, fm.ascent() + 2), QString::number(line.bar));
+      p.drawText(QPointF(x + 3, fm.ascent() + 2), number);
       labelled_.push_back(line.bar);
       last_label = x;
     } else {
@@ -258,7 +260,9 @@ void ExpandedPreview::show_preview(const std::vector<RollNote>& notes, double du
 void ExpandedPreview::whole_song() {
   const double duration = roll_->duration();
   if (duration <= 0) return;
-  roll_->set_zoom(roll_->viewport()->width() / duration, roll_->row_pixels());
+  // Room left at the right for the last bar's number.
+  const int label = QFontMetrics(time_ruler_->font()).horizontalAdvance(QStringLiteral("8888")) + 6;
+  roll_->set_zoom(std::max(1, roll_->viewport()->width() - label) / duration, roll_->row_pixels());
   roll_->horizontalScrollBar()->setValue(0);
 }
 
