@@ -102,6 +102,26 @@ void report_onsets(ConversionReport& report, const Performance& heard, const Row
   report.onset_error_largest_ms = errors.largest_ms;
 }
 
+// The span ended with the music that plays: the latest start and end, in the file's ticks, of
+// the notes and hits kept.
+SpanRows played_rows(const SongSpan& span, SpanRows rows, const Performance& heard,
+                     const Voices& voices, const DrumHits& drums, int rows_per_beat, bool once) {
+  if (rows.cut_for_orders) return rows;  // the orders end it before the music
+  std::int64_t last_start = 0;
+  std::int64_t last_end = 0;
+  const auto played = [&](std::uint32_t note) {
+    last_start = std::max<std::int64_t>(last_start, heard.notes[note].start_tick);
+    last_end = std::max<std::int64_t>(last_end, heard.notes[note].end_tick);
+  };
+  for (const auto& notes : voices.channels) {
+    for (const VoiceNote& v : notes) played(v.note);
+  }
+  for (const DrumHit& hit : drums.hits) played(hit.note);
+  const SongSpan ended = end_with_played(span, heard, last_start, last_end);
+  if (ended.end_tick == span.end_tick) return rows;
+  return span_rows(ended, heard, rows_per_beat, once);
+}
+
 // The stages once, with the grid, tempo mode and loudness of `choice`.
 Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
                          const ArrangeChoice& choice) {
@@ -112,7 +132,7 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   const Performance& heard = file.notes();
   const SongSpan span = plan_song_span(heard, cfg);
   const int rpb = song_grid(heard, choice.rows_per_beat);
-  const SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
+  SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
   Lines lines;
@@ -125,6 +145,8 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
     loudness = loudness_in_steps(std::move(loudness), choice.loudness_steps);
   DrumHits drums = place_drums(heard, parts.drums, rows.timing, loudness);
   keep_before(song_rows.end_row, voices, drums);
+  song_rows = played_rows(span, std::move(song_rows), heard, voices, drums, rpb, cfg.once);
+  keep_before(song_rows.end_row, voices, drums);  // a note on the new end's row
   const Instruments instruments =
       choose_instruments(parts, voices, drums, loudness, sound, cfg.sounds == SoundMode::program);
   Cells cells = write_cells(heard, rows.timing, voices, drums, instruments, loudness, channels);

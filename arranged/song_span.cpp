@@ -28,19 +28,26 @@ struct Music {
   std::int64_t end_tick = 0;
 };
 
+// The bars up to the bar line after music whose last note starts at `last_start` and whose last
+// end is `last_end`: a note that ends just past a bar line is cut there, unless a note starts
+// after the line.
+std::int64_t bars_to_end(const Performance& performance, const BarGrid& grid,
+                         std::int64_t first_bar, std::int64_t last_start, std::int64_t last_end) {
+  const std::int64_t sixteenth = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat() / 4);
+  const std::int64_t bar = grid.bar_of(static_cast<double>(last_end));
+  const std::int64_t line = tick_at(grid.start_of(bar));
+  const bool cut = line >= last_end || (last_end - line <= sixteenth && line > last_start);
+  return std::max(first_bar + 1, cut ? bar : bar + 1);
+}
+
 Music music_of(const Performance& performance, const BarGrid& grid) {
   Music m;
-  const std::int64_t sixteenth = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat() / 4);
   m.first_tick = performance.notes.front().start_tick;
   const std::int64_t last_start = performance.notes.back().start_tick;  // sorted by start
   std::int64_t last_end = 0;
   for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
   m.first_bar = grid.bar_of(static_cast<double>(m.first_tick));
-  const std::int64_t bar = grid.bar_of(static_cast<double>(last_end));
-  const std::int64_t line = tick_at(grid.start_of(bar));
-  // A note that ends just past a bar line is cut there, unless a note starts after the line.
-  const bool cut = line >= last_end || (last_end - line <= sixteenth && line > last_start);
-  m.bars = std::max(m.first_bar + 1, cut ? bar : bar + 1);
+  m.bars = bars_to_end(performance, grid, m.first_bar, last_start, last_end);
   m.end_tick = tick_at(grid.start_of(m.bars));
   return m;
 }
@@ -175,6 +182,7 @@ SongSpan plan_song_span(const Performance& performance, const ConversionSettings
   const std::int64_t marked = marked_end(performance, grid, music, span.warnings);
   if (cfg.until_bar > 0) {
     span.end_tick = tick_at(grid.start_of(cfg.until_bar));
+    span.until = true;
   } else if (marked > 0) {
     span.end_tick = marked;
     span.end_marked = true;
@@ -192,6 +200,19 @@ SongSpan plan_song_span(const Performance& performance, const ConversionSettings
     span.loop_tick = performance.loop_start;
     span.loop_marked = true;
   }
+  return span;
+}
+
+SongSpan end_with_played(SongSpan span, const Performance& performance, std::int64_t last_start,
+                         std::int64_t last_end) {
+  if (span.end_marked || span.until || last_end <= 0) return span;
+  const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
+  const std::int64_t bars = bars_to_end(performance, grid, span.first_bar, last_start, last_end);
+  const std::int64_t end = tick_at(grid.start_of(bars));
+  // A loop start the song would pass keeps the bars up to it.
+  if (end >= span.end_tick || span.loop_tick >= end) return span;
+  span.end_tick = end;
+  span.end_bars = bars;
   return span;
 }
 

@@ -26,6 +26,7 @@ struct SongSpan {
   std::int64_t loop_tick = 0;         // where its end goes back to, at or after the first bar
   std::int64_t end_bars = 0;          // bars up to the end (a part bar counts), from bar 1
   bool end_marked = false;            // the end is the file's loop end mark
+  bool until = false;                 // the end is the bar --until names
   bool loop_marked = false;           // the loop is the file's loop start mark
   std::vector<std::string> warnings;  // marks left out, and why
 };
@@ -37,6 +38,14 @@ std::string span_refusal(const Performance& performance, const ConversionSetting
 
 // Throws Error with span_refusal's message.
 SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg);
+
+// `span` ended on the bar line after the music the song plays, whose last note starts at tick
+// `last_start` and whose last note ends at `last_end`, where that comes before the music's own
+// end: the notes an arrangement leaves out (parts mapped off, notes beyond the channels) leave no
+// silence before the loop. An end that --until or the file's loop end mark gives, and a loop
+// start past the new end, keep the span as it is.
+SongSpan end_with_played(SongSpan span, const Performance& performance, std::int64_t last_start,
+                         std::int64_t last_end);
 
 // The span on a grid of `rows_per_beat`, in the rows of the whole file (row 0 at tick 0), cut
 // where the song would pass the 127 orders the driver plays even in whole patterns (from

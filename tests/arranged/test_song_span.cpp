@@ -17,6 +17,7 @@
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
 #include "player/play_notes.h"
+#include "settings/part_map.h"
 #include "songfile/export_size.h"
 #include "support/midi_builder.h"
 
@@ -102,6 +103,44 @@ TEST(SongSpan, ANoteEndingWithinASixteenthPastABarLineEndsThere) {
   f.track().note_on(0, 60, 100).note_off(BAR + 1, 60).note_on(0, 62, 100).note_off(1, 62);
   const std::string bytes = f.bytes();
   EXPECT_EQ(arranged(bytes).report.bars, 2);
+}
+
+TEST(SongSpan, TheSongEndsWithTheMusicItPlaysUnlessAnEndOrLoopIsAskedFor) {
+  // Two bars of beats, then a second part that holds a chord of four through bars 3 and 4.
+  midi::File f(BEAT);
+  f.track().note_on(0, 72, 100).note_off(2 * BAR, 72);
+  auto& chord = f.track();
+  std::uint32_t wait = 2 * BAR;
+  for (const int pitch : {48, 52, 55, 60}) {
+    chord.note_on(wait, pitch, 100, 1);
+    wait = 0;
+  }
+  for (const int pitch : {48, 52, 55, 60}) chord.note_off(pitch == 48 ? 2 * BAR : 0, pitch, 64, 1);
+  const std::string bytes = f.bytes();
+  const struct {
+    const char* map;
+    std::int64_t until, loop_start;
+    std::int64_t bars;
+  } cases[] = {
+      {"", 0, 0, 4},       // three of the chord's notes play to its end
+      {"2=off", 0, 0, 2},  // nothing plays after bar 2: no silent bars before the loop
+      {"2=off", 4, 0, 4},  // the end asked for
+      {"2=off", 0, 4, 4},  // the loop start asked for
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.map << " until " << c.until << " loop " << c.loop_start);
+    ConversionSettings cfg;
+    cfg.part_map = parse_part_map(c.map);
+    cfg.until_bar = c.until;
+    cfg.loop_start_bar = c.loop_start;
+    const Conversion song = arranged(bytes, cfg);
+    EXPECT_EQ(song.report.bars, c.bars);
+    const player::Performance played = player::perform(song.module);
+    EXPECT_NEAR(played.duration, 2.0 * static_cast<double>(c.bars), TICK);
+    double heard_end = 0;
+    for (const auto& n : played.notes) heard_end = std::max(heard_end, n.end);
+    EXPECT_NEAR(heard_end, c.map[0] == '\0' ? 8.0 : 4.0, 2 * TICK);
+  }
 }
 
 TEST(SongSpan, LoopMarksThatCannotBeMeantAreLeftOutWithAWarningThatNamesThem) {
