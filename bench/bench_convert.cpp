@@ -71,7 +71,8 @@ void BM_ConvertFile(benchmark::State& state) {
   const fs::path in = dir / "in.mid";
   const fs::path out = dir / "out.uge";
   if (!bench::write_file(in, bytes)) state.SkipWithError("cannot write the input");
-  for (auto _ : state) tessivar::convert_file(in, out, {});
+  // As the command line converts a file when no report is asked for.
+  for (auto _ : state) tessivar::convert_file(in, out, {}, tessivar::ReportWanted::size_only);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["song_bytes"] = static_cast<double>(fs::file_size(out));
 }
