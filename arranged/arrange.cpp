@@ -220,9 +220,27 @@ std::int64_t bars_that_fit(const Heard& performance, ConversionSettings cfg,
   return fit;
 }
 
+// Of two songs that do not fit, whether `a` is the better to write: one that plays every onset
+// within a row of its time before one that drifts (a game's song must still play in time),
+// then of those in time the smaller, of those that drift the one with more onsets on time.
+bool better_unfitted(const Arrangement& a, const Arrangement& b, songfile::ExportLayout layout) {
+  const bool in_time = onsets_within_a_row(a.report);
+  if (in_time != onsets_within_a_row(b.report)) return in_time;
+  if (!in_time && onsets_on_time(a.report) != onsets_on_time(b.report))
+    return onsets_on_time(a.report) > onsets_on_time(b.report);
+  // Too many orders first, then the bytes a bar: a song the orders end early holds fewer bars.
+  const auto excess = [layout](const Arrangement& song) {
+    const songfile::ExportSize size = songfile::export_size(song.module, layout);
+    return std::pair{size.orders_fit() ? 0 : size.orders,
+                     static_cast<double>(size.bytes) /
+                         static_cast<double>(std::max<std::int64_t>(1, song.report.bars))};
+  };
+  return excess(a) < excess(b);
+}
+
 // The asked song when it fits one bank, else of the fit choices that fit, the one that plays the
-// most onsets on time (the first of equals); when none fits, the smallest, and the report says
-// how many of its bars fit.
+// most onsets on time (the first of equals); when none fits, the smallest that plays in time
+// (better_unfitted), and the report says how many of its bars fit.
 Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg) {
   const ArrangeChoice asked = asked_choice(cfg);
   const songfile::ExportLayout layout = export_layout(cfg);
@@ -231,11 +249,6 @@ Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg
     first.report.fit.push_back("fits one bank as arranged: nothing traded");
     return first;
   }
-  // Too many orders first, then too many bytes.
-  const auto excess = [layout](const Arrangement& a) {
-    const songfile::ExportSize size = songfile::export_size(a.module, layout);
-    return std::pair{size.orders_fit() ? 0 : size.orders, size.bytes};
-  };
   std::optional<Arrangement> best;
   ArrangeChoice best_choice;
   std::optional<Arrangement> smallest;
@@ -254,7 +267,7 @@ Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg
         best = std::move(a);
         best_choice = choice;
       }
-    } else if (!best && excess(a) < excess(smallest ? *smallest : first)) {
+    } else if (!best && better_unfitted(a, smallest ? *smallest : first, layout)) {
       smallest = std::move(a);
       smallest_choice = choice;
     }

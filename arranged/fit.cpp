@@ -84,6 +84,13 @@ std::int64_t onsets_on_time(const ConversionReport& report) {
   return on_time;
 }
 
+bool onsets_within_a_row(const ConversionReport& report) {
+  // The clock's drift, not a delay that gave way here and there: a steady speed that rounds the
+  // tempo carries every later onset further off.
+  return report.max_drift_ticks <=
+         static_cast<double>(std::max<std::int64_t>(1, report.ticks_per_row));
+}
+
 std::vector<std::string> fit_trades(const ArrangeChoice& asked,
                                     const ConversionReport& asked_report,
                                     const ArrangeChoice& chosen,

@@ -48,6 +48,11 @@ std::vector<float> loudness_in_steps(std::vector<float> loudness, int steps);
 // time. Of the songs that fit, the one that plays the most is kept.
 std::int64_t onsets_on_time(const ConversionReport& report);
 
+// Whether the song's rows keep within a row (its starting speed) of their time in the file, so
+// that its onsets do: of the songs that do not fit, one that does is kept before any that
+// drifts further.
+bool onsets_within_a_row(const ConversionReport& report);
+
 // What `chosen` traded against `asked`, each with the report of its song, for the report: e.g.
 // "8 rows per beat → 4: 31 onsets moved, 2 dropped", "exact tempo → steady tempo: +1.20% tempo
 // error", "loudness in 3 steps". The onsets are counted on the first line.

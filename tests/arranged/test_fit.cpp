@@ -147,7 +147,32 @@ TEST(FitOneBank, WhenNothingFitsTheReportSaysHowManyBarsDoAndUntilThatBarTheSong
   EXPECT_TRUE(fits(kept.module));
   EXPECT_EQ(kept.report.bars, bars);
   EXPECT_EQ(kept.report.loop, "loops to bar 1 (order 0)");
-  EXPECT_FALSE(fits(arranged(bytes, true, bars + 1).module));
+  // A bar more fits only by another trade (a steady speed, which drifts less over fewer bars).
+  const Conversion more = arranged(bytes, true, bars + 1);
+  EXPECT_TRUE(!fits(more.module) || more.report.fit != kept.report.fit) << more.report.fit[0];
+}
+
+TEST(FitOneBank, WhenNothingFitsTheSongWrittenStillPlaysInTime) {
+  // 120 BPM is 7.47 vertical-blank ticks a row at 4 rows per beat: a steady speed of 7 runs
+  // 6.7 % fast, seconds off by the end. Of the songs that do not fit, one whose onsets keep
+  // to the file's is written, however much smaller the drifting one is.
+  const std::string bytes = restless_melody(400, 12);
+  ConversionSettings steady;
+  steady.tempo = TempoMode::steady;
+  ASSERT_GT(arranged(bytes, false, 0, steady).report.onset_error_median_ms, 1000.0);
+  const Conversion fitted = arranged(bytes, true);
+  ASSERT_FALSE(fits(fitted.module));
+  EXPECT_LE(fitted.report.max_drift_ticks, static_cast<double>(fitted.report.ticks_per_row));
+  EXPECT_LT(fitted.report.onset_error_median_ms, 10.0);
+  const Performance performance = read_performance(midi::data(bytes), bytes.size());
+  // Heard: what plays is where the file has it (the coarse grid drops notes, not their time).
+  const quality::Score s = quality::score(performance, quality::play(fitted.module));
+  EXPECT_GE(s.onset_precision(), 0.9);
+  // Still the smallest of those in time: the coarsest grid and one loudness.
+  EXPECT_EQ(fitted.report.rows_per_beat, 2);
+  ASSERT_FALSE(fitted.report.fit.empty());
+  EXPECT_NE(fitted.report.fit.back().find("fit one bank: --until "), std::string::npos)
+      << fitted.report.fit.back();
 }
 
 TEST(FitOneBank, FewerLoudnessStepsKeepEveryNoteSoundingAndNeverLouder) {
