@@ -224,6 +224,7 @@ class LinePlacer {
                    std::vector<std::size_t>& others);
   double borrow_cost(std::size_t c, const PlacedNote& o, std::size_t line);
   bool borrow(std::size_t k);
+  std::size_t unison_channel(std::size_t k) const;
   bool unison(std::size_t k);
   void ride_left(const std::vector<std::size_t>& left);
   void put(std::size_t c, std::size_t k, bool borrowed);
@@ -268,7 +269,7 @@ class LinePlacer {
   std::vector<std::size_t> next_of_line_;  // per note, its line's next (placed_.size(): none)
   std::vector<std::size_t> upcoming_;      // per line, its first note after the rows placed
   struct {
-    std::vector<std::size_t> notes, left, dropped, others, group, chord;
+    std::vector<std::size_t> notes, left, dropped, doubled, others, group, chord;
     std::vector<char> done;
   } buffers_;
   // Per top line, its part's chords and bass lines (NO_LINE where there is none).
@@ -301,8 +302,20 @@ void LinePlacer::place_row(std::size_t first, std::size_t last) {
   place_at_home(notes, left);
   std::vector<std::size_t>& dropped = buffers_.dropped;
   dropped.clear();
+  // A note another channel already sounds in unison is heard; it still plays on its own line's
+  // channel when that is free, once the row's other notes have had their chance.
+  std::vector<std::size_t>& doubled = buffers_.doubled;
+  doubled.clear();
   for (const std::size_t k : left) {
-    if (!unison(k) && (!automatic(lines_.of[k]) || !borrow(k))) dropped.push_back(k);
+    if (unison_channel(k) < PITCHED_CHANNELS) {
+      doubled.push_back(k);
+    } else if (!automatic(lines_.of[k]) || !borrow(k)) {
+      dropped.push_back(k);
+    }
+  }
+  for (const std::size_t k : doubled) {
+    if (automatic(lines_.of[k]) && own_channel(lines_.of[k]) != ANY && borrow(k)) continue;
+    if (!unison(k)) dropped.push_back(k);
   }
   if (arpeggio_) ride_left(dropped);
   voices_.dropped += static_cast<std::int64_t>(dropped.size());
@@ -421,14 +434,19 @@ double LinePlacer::borrow_cost(std::size_t c, const PlacedNote& o, std::size_t l
 }
 
 // A note of the same pitch as one a channel starts in the row is heard there: it counts as kept.
-bool LinePlacer::unison(std::size_t k) {
+std::size_t LinePlacer::unison_channel(std::size_t k) const {
   for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
-    if (!taken_[c] || row_pitch_[c] != placed_[k].pitch || voices_.channels[c].back().arpeggio)
-      continue;
-    ++voices_.lines[lines_.of[k]].kept[c];
-    return true;
+    if (taken_[c] && row_pitch_[c] == placed_[k].pitch && !voices_.channels[c].back().arpeggio)
+      return c;
   }
-  return false;
+  return PITCHED_CHANNELS;
+}
+
+bool LinePlacer::unison(std::size_t k) {
+  const std::size_t c = unison_channel(k);
+  if (c == PITCHED_CHANNELS) return false;
+  ++voices_.lines[lines_.of[k]].kept[c];
+  return true;
 }
 
 // A note of a line without a channel here, or a line's second note, on a channel whose line
