@@ -264,5 +264,45 @@ TEST(Lines, ALineWithoutAChannelBorrowsOneWhereItsLineRestsAndTheRestStayWhole) 
   for (std::size_t l = 0; l < 3; ++l) EXPECT_EQ(c.report.lines[l].borrowed, 0) << l;
 }
 
+// The tenor borrows the alto's channel while the alto rests; on some of those beats it doubles
+// the soprano in unison. Those notes play on the alto's channel too, so that the tenor is heard
+// wholly there, not only through the soprano.
+TEST(Lines, ALineDoublingAnotherInUnisonStillPlaysOnItsChannelWhenThatIsFree) {
+  midi::File f(96);
+  std::vector<Note> soprano, alto, bass, tenor;
+  std::int64_t doubled = 0;
+  for (std::uint32_t beat = 0; beat < 32; ++beat) {
+    const std::uint32_t at = beat * BEAT;
+    const int high = 79 + static_cast<int>(beat % 3);
+    soprano.push_back({at, at + 90, high});
+    bass.push_back({at, at + 90, 40 + static_cast<int>(beat % 5)});
+    if (beat % 4 < 2) {
+      alto.push_back({at, at + 90, 67 + static_cast<int>(beat % 2)});
+    } else {
+      const bool unison = beat % 8 == 3;
+      doubled += unison ? 1 : 0;
+      tenor.push_back({at, at + 90, unison ? high : 55 + static_cast<int>(beat % 3)});
+    }
+  }
+  write(f.track().tempo(0, 500000), 0, soprano);
+  write(f.track(), 1, alto);
+  write(f.track(), 2, bass);
+  auto& soft = f.track();
+  std::uint32_t now = 0;
+  for (const Note& n : tenor) {
+    soft.note_on(n.start - now, n.pitch, 40, 3).note_off(n.end - n.start, n.pitch, 64, 3);
+    now = n.end;
+  }
+  const Conversion c = arranged(f);
+  const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
+  ASSERT_EQ(parts.size(), 4u);
+  const auto& doubling = parts[3];
+  EXPECT_EQ(doubling.heard, doubling.notes);
+  EXPECT_EQ(doubling.on[1], doubling.notes);  // the alto's channel
+  EXPECT_EQ(doubling.on[0], doubled);         // and, in unison, the soprano's
+  EXPECT_EQ(parts[0].on[0], parts[0].notes);  // the soprano keeps its own
+  EXPECT_EQ(parts[1].on[1], parts[1].notes);
+}
+
 }  // namespace
 }  // namespace tessivar
