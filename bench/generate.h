@@ -34,11 +34,13 @@ inline std::string generate_midi(std::size_t notes, int tracks = 4) {
   return file.bytes();
 }
 
-// What a flood file repeats, three bytes an event under running status.
-enum class Flood { bends, pedals, controllers };
+// What a flood file repeats: three bytes an event under running status, or eight for a time
+// signature.
+enum class Flood { bends, pedals, controllers, meters };
 
 // About `bytes` bytes: a melody track of a note a beat over 2,000 beats, and a track that fills
-// the rest with one kind of event on channel 1, sixteen at a tick, each differing from the last.
+// the rest with one kind of event on channel 1, sixteen at a tick, each differing from the last;
+// time signatures one a tick, each starting a bar of its own.
 inline std::string generate_flood(Flood kind, std::size_t bytes) {
   constexpr int ticks_per_beat = 960;
   constexpr std::uint32_t beats = 2000;
@@ -50,6 +52,13 @@ inline std::string generate_flood(Flood kind, std::size_t bytes) {
     melody.note_on(0, pitch, 100).note_off(ticks_per_beat, pitch);
   }
   auto& flood = file.track();
+  if (kind == Flood::meters) {
+    for (std::size_t i = 0; i < bytes / 8; ++i) {
+      const char numerator = static_cast<char>(2 + i % 7);
+      flood.meta(1, 0x58, std::string{numerator, 2, 24, 8});
+    }
+    return file.bytes();
+  }
   const int status = kind == Flood::bends ? 0xE0 : 0xB0;
   flood.message(0, status, {0, 64});
   const std::size_t events = bytes / 3;
@@ -65,6 +74,8 @@ inline std::string generate_flood(Flood kind, std::size_t bytes) {
         break;
       case Flood::controllers:
         flood.running(delta, {i % 3 == 0 ? 1 : i % 3 == 1 ? 7 : 11, wave});
+        break;
+      case Flood::meters:
         break;
     }
   }

@@ -20,10 +20,11 @@ struct Bar {
 
 // The bars one after another, without end. A meter whose bars are shorter than one unit (the
 // caller's finest step, `units_per_tick` of them to a tick: rows, or 1 for ticks) draws no bar
-// line.
+// line. The grid reads the caller's meters, which must outlive it, and keeps one count a meter.
 class BarGrid {
  public:
   BarGrid(const std::vector<Meter>& meters, std::int64_t ticks_per_beat, double units_per_tick);
+  BarGrid(std::vector<Meter>&&, std::int64_t, double) = delete;
 
   // The next bar; after the last meter whose bars are too short, one at an infinite tick.
   Bar next();
@@ -34,16 +35,19 @@ class BarGrid {
   double start_of(std::int64_t bar) const;
 
  private:
-  void enter(std::size_t meter);  // starts the bars of meters_[meter]
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
 
-  struct Run {  // the bars of one meter that draws bar lines
-    double tick;
-    double length;
-    std::int64_t first_bar;
-  };
-  std::vector<Run> runs_;
+  std::size_t count() const { return bars_before_.size(); }
+  Meter meter(std::size_t i) const;  // 4/4 at tick 0 before a file's first meter after it
+  double bar_ticks(std::size_t i) const;
+  bool draws(std::size_t i) const { return bar_ticks(i) * units_per_tick_ >= 1.0; }
+  void enter(std::size_t meter);  // starts the bars of meter `meter`
 
-  std::vector<Meter> meters_;
+  const std::vector<Meter>& meters_;
+  bool lead_ = false;                      // a 4/4 at tick 0 comes before meters_
+  std::vector<std::int64_t> bars_before_;  // a meter's first bar, counting only drawn bars
+  std::size_t first_drawing_ = NONE;
+  std::size_t last_drawing_ = NONE;
   double ticks_per_beat_;
   double units_per_tick_;
   std::size_t meter_ = 0;
