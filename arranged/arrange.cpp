@@ -72,18 +72,14 @@ void keep_before(std::size_t end_row, Voices& voices, DrumHits& drums) {
 }
 
 // The voices, by lines (cfg.voices) or by notes, and in `lines` the lines the report counts.
-Voices voices_of(std::vector<PlacedNote> placed, const Parts& parts, const RowTiming& timing,
+Voices voices_of(const std::vector<PlacedNote>& placed, const Parts& parts, const RowTiming& timing,
                  const SpanRows& song_rows, const PitchedChannels& channels,
                  const ConversionSettings& cfg, Lines& lines) {
+  // Only the notes the song plays count: the lines' figures are the song's.
+  lines = find_lines(parts, placed);
   if (cfg.voices != VoiceMode::lines) {
-    lines = find_lines(parts, placed);
     return place_voices(placed, parts, timing, channels, cfg.arpeggio);
   }
-  // By lines, only the notes the song plays count: the lines' figures are the song's.
-  placed.erase(std::find_if(placed.begin(), placed.end(),
-                            [&](const PlacedNote& o) { return o.place.row >= song_rows.end_row; }),
-               placed.end());
-  lines = find_lines(parts, placed);
   return place_lines(placed, lines, parts, timing, line_sections(song_rows.bar_rows), channels,
                      cfg.arpeggio);
 }
@@ -135,9 +131,10 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
+  // Only the notes the song plays: notes past its end (which can be most of a file) cost nothing.
   Lines lines;
-  Voices voices = voices_of(place_notes(heard, parts, rows.timing), parts, rows.timing, song_rows,
-                            channels, cfg, lines);
+  Voices voices = voices_of(place_notes(heard, parts, rows.timing, song_rows.end_row), parts,
+                            rows.timing, song_rows, channels, cfg, lines);
   // From the notes as read: hearing leaves each note's velocity, channel and start as they are,
   // and only the performance as read holds the controllers.
   std::vector<float> loudness = note_loudness(file.file, cfg.normalise);

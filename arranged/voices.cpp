@@ -265,7 +265,7 @@ PitchedChannels pitched_channels(const ConversionSettings& cfg) {
 }
 
 std::vector<PlacedNote> place_notes(const Performance& performance, const Parts& parts,
-                                    const RowTiming& timing) {
+                                    const RowTiming& timing, std::size_t end_row) {
   std::vector<PlacedNote> placed;
   placed.reserve(parts.pitched.size());
   std::size_t hint = 0;
@@ -282,6 +282,7 @@ std::vector<PlacedNote> place_notes(const Performance& performance, const Parts&
     o.pitch = static_cast<int>(n.pitch);
     o.place = timing.place(performance.seconds(n.start_tick), hint);
     hint = o.place.row;
+    if (o.place.row >= end_row) continue;
     o.on = timing.row_ticks[o.place.row] + o.place.delay;
     o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
     o.velocity = static_cast<int>(n.velocity);

@@ -89,9 +89,10 @@ struct PitchedChannels {
 // Every channel at the written pitch, shifted by the settings' arranged octaves.
 PitchedChannels pitched_channels(const ConversionSettings& cfg);
 
-// The parts' pitched notes on the grid, in the order of Parts::pitched.
+// The parts' pitched notes on the grid, in the order of Parts::pitched; those from `end_row` on,
+// after the song's end, never play and are left out.
 std::vector<PlacedNote> place_notes(const Performance& performance, const Parts& parts,
-                                    const RowTiming& timing);
+                                    const RowTiming& timing, std::size_t end_row);
 
 // How close to its end, in driver ticks, a note may be cut and still be heard to end in time.
 std::int64_t near_end_ticks(const RowTiming& timing);
