@@ -187,7 +187,7 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
       if (!first) break;
       if (c == 0) apu.write(reg::NR11, p);
       if (c == 1) apu.write(reg::NR21, p);
-      if (c == 3) {
+      if (c == songfile::NOISE) {
         noise_now_ = static_cast<std::uint8_t>((apu.read(reg::NR43) & ~0x08) | p);
         apu.write(reg::NR43, noise_now_);
       }
@@ -226,7 +226,9 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
         apu.write(reg::NR32, level);
       } else {
         const std::uint8_t env =
-            c == 3 ? swapped : static_cast<std::uint8_t>((apu.read(ENVELOPE[c]) & 0x0F) | swapped);
+            c == songfile::NOISE
+                ? swapped
+                : static_cast<std::uint8_t>((apu.read(ENVELOPE[c]) & 0x0F) | swapped);
         apu.write(ENVELOPE[c], env);
         play(apu, c);
       }
@@ -248,7 +250,7 @@ bool Driver::effect(Apu& apu, std::size_t c, const Cell& x) {
 }
 
 void Driver::play(Apu& apu, std::size_t c) {
-  if (c == 3) {
+  if (c == songfile::NOISE) {
     noise_now_ = static_cast<std::uint8_t>(period_[3] & 0xFF);
     apu.write(reg::NR43, noise_now_);
     apu.write(reg::NR44, highmask_[3]);
@@ -268,7 +270,7 @@ void Driver::play(Apu& apu, std::size_t c) {
 void Driver::set_period(Apu& apu, std::size_t c, std::uint16_t period, std::uint8_t mask) {
   const auto low = static_cast<std::uint8_t>(period & 0xFF);
   const auto high = static_cast<std::uint8_t>(period >> 8);
-  if (c == 3) {
+  if (c == songfile::NOISE) {
     // The noise channel takes the low byte as a note code.
     noise_now_ = static_cast<std::uint8_t>(noise_poly(low) | noise_width_);
     apu.write(reg::NR43, noise_now_);
