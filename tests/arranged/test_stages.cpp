@@ -10,6 +10,7 @@
 #include "arranged/parts.h"
 #include "arranged/patterns.h"
 #include "arranged/row_timing.h"
+#include "arranged/voices.h"
 #include "support/midi_builder.h"
 
 namespace tessivar {
@@ -60,6 +61,33 @@ TEST(PlaceDrums, KeepsTheMostImportantHitOfARowWhicheverComesFirst) {
   EXPECT_EQ(drums.hits[1].drum, Drum::kick);
   EXPECT_TRUE(drums.hits[1].soft);
   EXPECT_EQ(drums.hits[2].drum, Drum::snare);
+}
+
+// A note from the song's end on never plays: none is placed, however many there are, and the
+// one past the grid's 64 rows, which the grid puts in its last row, neither when that row is the
+// end.
+TEST(PlaceNotes, LeavesOutTheNotesFromTheSongsEndOn) {
+  midi::File file(96);
+  // Rows 0, 4, 8 and 12 a beat apart, then one 100 beats on, past the 64 rows.
+  auto& track = file.track();
+  for (int beat = 0; beat < 4; ++beat)
+    track.note_on(beat == 0 ? 0 : 72, 60 + beat, 100).note_off(24, 60 + beat);
+  track.note_on(96 * 96 + 72, 72, 100).note_off(24, 72);
+  const Performance performance = performance_of(file);
+  const Parts parts = split_parts(performance);
+  const RowTiming timing = steady_rows();
+  const struct {
+    std::size_t end_row;
+    std::vector<std::size_t> rows;
+  } cases[] = {{8, {0, 4}}, {9, {0, 4, 8}}, {1, {0}}, {63, {0, 4, 8, 12}}};
+  for (const auto& c : cases) {
+    std::vector<std::size_t> rows;
+    for (const PlacedNote& n : place_notes(performance, parts, timing, c.end_row))
+      rows.push_back(n.place.row);
+    EXPECT_EQ(rows, c.rows) << "end row " << c.end_row;
+  }
+  // Nothing is lost before the end: every note is placed when the song holds all the rows.
+  EXPECT_EQ(place_notes(performance, parts, timing, 64).size(), 5u);
 }
 
 TEST(WriteSpeeds, TakesAFreeSlotNoiseFirstElseALateNoteGivesWay) {
