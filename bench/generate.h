@@ -34,6 +34,26 @@ inline std::string generate_midi(std::size_t notes, int tracks = 4) {
   return file.bytes();
 }
 
+// About `bytes` bytes of rows a sixteenth apart, each of 2,000 notes at once (125 pitches on
+// each of the 16 channels): millions of notes within the rows a song can hold.
+inline std::string generate_crowd(std::size_t bytes) {
+  constexpr int ticks_per_beat = 96;
+  constexpr int row_ticks = ticks_per_beat / 4;
+  constexpr std::size_t row_bytes = 16 * (4 + 124 * 3) * 2;  // note-ons and -offs, 3 bytes each
+  midi::File file(ticks_per_beat);
+  auto& track = file.track();
+  for (std::size_t row = 0; row < bytes / row_bytes; ++row) {
+    for (int velocity : {100, 0}) {
+      for (int channel = 0; channel < 16; ++channel) {
+        const bool first = velocity == 0 && channel == 0;
+        track.note_on(first ? row_ticks : 0, 0, velocity, channel);
+        for (int pitch = 1; pitch < 125; ++pitch) track.running(0, {pitch, velocity});
+      }
+    }
+  }
+  return file.bytes();
+}
+
 // What a flood file repeats: three bytes an event under running status, or eight for a time
 // signature.
 enum class Flood { bends, pedals, controllers, meters };

@@ -4,7 +4,8 @@
 //   one chord per track a row: past 1 million notes take 8 tracks.
 //   make_bench_midi bends 100 bends.mid && /usr/bin/time -v tessivar-convert bends.mid
 //   writes about that many megabytes of pitch bends, pedals or controllers;
-//   make_bench_midi meters 100 meters.mid, of time signatures.
+//   make_bench_midi meters 100 meters.mid, of time signatures; make_bench_midi crowd 100 FILE, of
+//   rows of 2,000 notes at once.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   if (argc == 4) {
     const std::string kind = argv[1];
     const std::size_t bytes = std::strtoull(argv[2], nullptr, 10) << 20;
+    if (kind == "crowd") return bench::write_file(argv[3], bench::generate_crowd(bytes)) ? 0 : 1;
     if (kind == "bends" || kind == "pedals" || kind == "controllers" || kind == "meters") {
       const bench::Flood flood = kind == "bends"         ? bench::Flood::bends
                                  : kind == "pedals"      ? bench::Flood::pedals
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
   }
   if (argc != 3 && argc != 4) {
     std::cerr << "usage: make_bench_midi NOTES FILE [TRACKS]\n"
-                 "       make_bench_midi bends|pedals|controllers|meters MEGABYTES FILE\n";
+                 "       make_bench_midi bends|pedals|controllers|meters|crowd MEGABYTES FILE\n";
     return 2;
   }
   const int tracks = argc == 4 ? std::atoi(argv[3]) : 4;
