@@ -365,7 +365,7 @@ TEST_F(Cli, AnInputThatIsNoMidiFileSaysWhatItIs) {
     SCOPED_TRACE(c.said);
     const Result r = run(c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, native(c.said));
+    EXPECT_EQ(r.err, c.said);  // the input's path as it was given, on Windows too
   }
 }
 
