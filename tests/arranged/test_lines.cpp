@@ -16,36 +16,10 @@ namespace {
 
 constexpr std::uint32_t BEAT = 96;
 
-// Notes by absolute tick on one track and MIDI channel, written in time order.
-struct Note {
-  std::uint32_t start, end;
-  int pitch;
-};
+using Note = midi::TimedNote;
 
 midi::Track& write(midi::Track& t, int channel, const std::vector<Note>& notes) {
-  struct Event {
-    std::uint32_t tick;
-    bool on;
-    int pitch;
-  };
-  std::vector<Event> events;
-  for (const Note& n : notes) {
-    events.push_back({n.start, true, n.pitch});
-    events.push_back({n.end, false, n.pitch});
-  }
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-    return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
-  });
-  std::uint32_t now = 0;
-  for (const Event& e : events) {
-    if (e.on) {
-      t.note_on(e.tick - now, e.pitch, 100, channel);
-    } else {
-      t.note_off(e.tick - now, e.pitch, 64, channel);
-    }
-    now = e.tick;
-  }
-  return t;
+  return midi::write_notes(t, channel, notes);
 }
 
 // Eight bars of a band: a flute's tune, a piano's triads on every half note, a bass on every beat

@@ -187,6 +187,39 @@ class File {
   std::deque<Track> chunks_;
 };
 
+// A note by absolute tick, for write_notes.
+struct TimedNote {
+  std::uint32_t start, end;
+  int pitch;
+};
+
+// Writes `notes` on `channel` of `t` in time order, a note-off before a note-on at the same tick.
+inline Track& write_notes(Track& t, int channel, const std::vector<TimedNote>& notes) {
+  struct Event {
+    std::uint32_t tick;
+    bool on;
+    int pitch;
+  };
+  std::vector<Event> events;
+  for (const TimedNote& n : notes) {
+    events.push_back({n.start, true, n.pitch});
+    events.push_back({n.end, false, n.pitch});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+    return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
+  });
+  std::uint32_t now = 0;
+  for (const Event& e : events) {
+    if (e.on) {
+      t.note_on(e.tick - now, e.pitch, 100, channel);
+    } else {
+      t.note_off(e.tick - now, e.pitch, 64, channel);
+    }
+    now = e.tick;
+  }
+  return t;
+}
+
 // A four-bar song of four parts, one track each, at 96 ticks per beat and 120 BPM:
 //   1 "Melody" (MIDI channel 1, Flute): 16 quarter notes, one at a time, 72..81;
 //   2 "Chords" (channel 2, Acoustic Grand Piano): 24 chord tones struck an eighth apart and held
@@ -196,44 +229,15 @@ class File {
 //     snare 38 on the beats, closed hi-hat 42 between them.
 // No two notes of a part start together, so a part mapped to a channel of its own plays every note.
 inline File four_parts() {
-  // Notes by absolute tick, written in time order with note-offs before note-ons.
-  struct Note {
-    std::uint32_t start, end;
-    int pitch;
-  };
-  const auto write = [](Track& t, int channel, const std::vector<Note>& notes) {
-    struct Event {
-      std::uint32_t tick;
-      bool on;
-      int pitch;
-    };
-    std::vector<Event> events;
-    for (const Note& n : notes) {
-      events.push_back({n.start, true, n.pitch});
-      events.push_back({n.end, false, n.pitch});
-    }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-      return a.tick != b.tick ? a.tick < b.tick : !a.on && b.on;
-    });
-    std::uint32_t now = 0;
-    for (const Event& e : events) {
-      if (e.on) {
-        t.note_on(e.tick - now, e.pitch, 100, channel);
-      } else {
-        t.note_off(e.tick - now, e.pitch, 64, channel);
-      }
-      now = e.tick;
-    }
-  };
   constexpr std::uint32_t BEAT = 96;
   File f(96);
 
-  std::vector<Note> melody;
+  std::vector<TimedNote> melody;
   static const int tune[16] = {72, 76, 79, 76, 77, 81, 77, 74, 79, 76, 74, 72, 74, 79, 76, 72};
   for (std::uint32_t i = 0; i < 16; ++i) melody.push_back({i * BEAT, i * BEAT + 90, tune[i]});
-  write(f.track().name(0, "Melody").tempo(0, 500000).program(0, 73, 0), 0, melody);
+  write_notes(f.track().name(0, "Melody").tempo(0, 500000).program(0, 73, 0), 0, melody);
 
-  std::vector<Note> chords;
+  std::vector<TimedNote> chords;
   static const int triads[4][3] = {{60, 64, 67}, {60, 65, 57}, {59, 62, 67}, {60, 64, 67}};
   for (std::uint32_t half = 0; half < 8; ++half) {
     for (std::uint32_t k = 0; k < 3; ++k) {
@@ -241,21 +245,21 @@ inline File four_parts() {
           {half * 2 * BEAT + k * BEAT / 2, (half + 1) * 2 * BEAT, triads[half / 2][k]});
     }
   }
-  write(f.track().name(0, "Chords").program(0, 0, 1), 1, chords);
+  write_notes(f.track().name(0, "Chords").program(0, 0, 1), 1, chords);
 
-  std::vector<Note> bass;
+  std::vector<TimedNote> bass;
   static const int roots[4][2] = {{36, 43}, {29, 36}, {31, 38}, {36, 43}};
   for (std::uint32_t i = 0; i < 16; ++i) {
     bass.push_back({i * BEAT, i * BEAT + 90, roots[i / 4][i % 2]});
   }
-  write(f.track().name(0, "Bass").program(0, 33, 2), 2, bass);
+  write_notes(f.track().name(0, "Bass").program(0, 33, 2), 2, bass);
 
-  std::vector<Note> drums;
+  std::vector<TimedNote> drums;
   for (std::uint32_t i = 0; i < 32; ++i) {
     const int key = i % 2 == 1 ? 42 : i % 4 == 0 ? 36 : 38;
     drums.push_back({i * BEAT / 2, i * BEAT / 2 + 24, key});
   }
-  write(f.track().name(0, "Drums"), 3, drums);
+  write_notes(f.track().name(0, "Drums"), 3, drums);
   return f;
 }
 
