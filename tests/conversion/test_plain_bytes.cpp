@@ -12,20 +12,12 @@
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "songfile/module.h"
+#include "support/fingerprint.h"
 
 namespace tessivar {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint64_t fnv1a(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3;
-  }
-  return h;
-}
 
 TEST(PlainBytes, EveryFileInTheRepositoryGivesItsPinnedSong) {
   // The song named after its file, everything else at its default; and every field changed.

@@ -13,6 +13,7 @@
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
 #include "songfile/song.h"
+#include "support/fingerprint.h"
 #include "support/temp_dir.h"
 
 namespace tessivar {
@@ -47,15 +48,6 @@ TEST(RealFiles, EachConvertsOrFailsWithAMessage) {
   }
   EXPECT_GT(files, 0);
   std::cout << "  " << converted << " of " << files << " files converted\n";
-}
-
-std::uint64_t fnv1a(const std::string& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325;
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3;
-  }
-  return h;
 }
 
 // The plain conversion's bytes, fingerprinted when they were first checked in the tracker: any
