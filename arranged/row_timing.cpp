@@ -192,7 +192,9 @@ RowTiming::Place RowTiming::place_tick(std::int64_t tick, std::size_t from) cons
     // A few steps forward, then a search of the rest.
     for (int step = 0; step < 4 && first + 1 < last && first[1] <= tick; ++step) ++first;
   }
-  const auto after = std::upper_bound(first, last, tick);
+  // Most ticks fall in the hinted row or a few after it: no search then.
+  const auto after =
+      first + 1 >= last || first[1] > tick ? first + 1 : std::upper_bound(first, last, tick);
   const auto row = static_cast<std::size_t>(after - row_ticks.begin()) - 1;
   const std::int64_t delay = std::min(tick - row_ticks[row], speed(row) - 1);
   return {row, delay};
