@@ -57,6 +57,16 @@ struct Heard {
   const BendMap bends;
   const SoundingNotes sounding;
   const Performance& notes() const { return sounding.of(file); }
+  // The song's rows per beat: `rows_per_beat`, or when that is 0 the grid that suits the notes,
+  // chosen once for every pass (it reads every note).
+  int grid(int rows_per_beat) const {
+    if (rows_per_beat > 0) return rows_per_beat;
+    if (!chosen_grid) chosen_grid = song_grid(notes(), 0);
+    return *chosen_grid;
+  }
+
+ private:
+  mutable std::optional<int> chosen_grid;
 };
 
 // Only the notes and hits that play before the song's end, so that the report counts what plays.
@@ -127,7 +137,7 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   // Each stage takes what the ones before it made.
   const Performance& heard = file.notes();
   const SongSpan span = plan_song_span(heard, cfg);
-  const int rpb = song_grid(heard, choice.rows_per_beat);
+  const int rpb = file.grid(choice.rows_per_beat);
   SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
   const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
@@ -184,7 +194,7 @@ ArrangeChoice within_orders(const Heard& file, const ConversionSettings& cfg,
   const Performance& heard = file.notes();
   ArrangeChoice asked = asked_choice(cfg);
   const SongSpan span = plan_song_span(heard, cfg);
-  const int grid = song_grid(heard, asked.rows_per_beat);
+  const int grid = file.grid(asked.rows_per_beat);
   if (!span_rows(span, heard, grid, cfg.once).cut_for_orders) return asked;
   for (const ArrangeChoice& choice : fit_choices(heard, asked, grid)) {
     if (choice.tempo != asked.tempo || choice.loudness_steps != 0) continue;
