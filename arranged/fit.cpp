@@ -19,7 +19,16 @@ constexpr int GRIDS[] = {12, 8, 6, 4, 3, 2};
 std::int64_t onsets_on_rows(const Performance& performance, int rows_per_beat) {
   const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
   std::int64_t on = 0;
-  for (const PerformedNote& n : performance.notes) on += on_row(n.start_tick, tpb, rows_per_beat);
+  // A chord's notes share a start: one test for them all.
+  std::int64_t tick = -1;
+  bool on_this = false;
+  for (const PerformedNote& n : performance.notes) {
+    if (n.start_tick != tick) {
+      tick = n.start_tick;
+      on_this = on_row(tick, tpb, rows_per_beat);
+    }
+    on += on_this;
+  }
   return on;
 }
 

@@ -62,9 +62,16 @@ void score_grid(Grid& grid, const std::vector<PerformedNote>& notes, std::int64_
   std::int64_t row = -1;
   int pitches = 0;
   bool drum = false;
+  // The row and whether it is on it, once for the notes of one start (a chord's).
+  std::int64_t tick = -1, r = -1;
+  bool on_this = false;
   for (const PerformedNote& n : notes) {
-    const std::int64_t r = (n.start_tick * grid.rpb + tpb / 2) / tpb;
-    if (on_row(n.start_tick, tpb, grid.rpb)) ++on;
+    if (n.start_tick != tick) {
+      tick = n.start_tick;
+      r = (tick * grid.rpb + tpb / 2) / tpb;
+      on_this = on_row(tick, tpb, grid.rpb);
+    }
+    if (on_this) ++on;
     if (r != row) {
       grid.kept += std::min(pitches, 3) + (drum ? 1 : 0);
       row = r;
