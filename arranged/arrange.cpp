@@ -209,16 +209,35 @@ ArrangeChoice within_orders(const Heard& file, const ConversionSettings& cfg,
   return asked;
 }
 
-// How many of the song's first bars fit one bank with `choice`: a search over --until.
+// How many of the song's first bars fit one bank with `choice`: a search over --until. A song's
+// size does not grow with its bars (a longer song may lay out in fewer, whole patterns, and the
+// cut at the orders the driver plays changes its grid), so a bisection over the whole song can
+// stop far short. Bars are tried downward from the last in eighths of the song until one fits,
+// then the step above it is bisected: about a dozen arrangements, and every count returned has
+// been seen to fit.
 std::int64_t bars_that_fit(const Heard& performance, ConversionSettings cfg,
                            const ArrangeChoice& choice, std::int64_t first_bar,
                            std::int64_t last_bar) {
-  std::int64_t fit = first_bar - 1;  // the last bar known to fit, in the file's numbers
+  const songfile::ExportLayout layout = export_layout(cfg);
+  const auto fits_until = [&](std::int64_t bar) {
+    cfg.until_bar = bar;
+    return fits_one_bank(arrange_with(performance, cfg, choice).module, layout);
+  };
+  constexpr std::int64_t STEPS = 8;
   std::int64_t high = cfg.until_bar > 0 ? std::min(cfg.until_bar, last_bar) : last_bar;  // too many
+  const std::int64_t step = std::max<std::int64_t>(1, (high - first_bar + STEPS) / STEPS);
+  std::int64_t fit = first_bar - 1;  // the last bar known to fit, in the file's numbers
+  for (std::int64_t bar = high - step; bar >= first_bar; bar -= step) {
+    if (fits_until(bar)) {
+      fit = bar;
+      break;
+    }
+    high = bar;
+  }
+  if (fit < first_bar) return fit;
   while (high - fit > 1) {
     const std::int64_t mid = fit + (high - fit) / 2;
-    cfg.until_bar = mid;
-    if (fits_one_bank(arrange_with(performance, cfg, choice).module, export_layout(cfg))) {
+    if (fits_until(mid)) {
       fit = mid;
     } else {
       high = mid;

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arranged/fit.h"
@@ -12,6 +15,7 @@
 #include "quality/score.h"
 #include "songfile/export_size.h"
 #include "support/midi_builder.h"
+#include "support/song_reader.h"
 
 namespace tessivar {
 namespace {
@@ -173,6 +177,49 @@ TEST(FitOneBank, WhenNothingFitsTheSongWrittenStillPlaysInTime) {
   ASSERT_FALSE(fitted.report.fit.empty());
   EXPECT_NE(fitted.report.fit.back().find("fit one bank: --until "), std::string::npos)
       << fitted.report.fit.back();
+}
+
+// The bar count the report names after "--until " when nothing fits.
+std::int64_t until_named(const Conversion& song) {
+  if (song.report.fit.empty()) return -1;
+  const std::string& last = song.report.fit.back();
+  const std::string marker = "--until ";
+  const std::size_t at = last.find(marker);
+  return at == std::string::npos ? -1 : std::stoll(last.substr(at + marker.size()));
+}
+
+TEST(FitOneBank, TheUntilNamedWhenNothingFitsFitsThoughTheSizeDoesNotGrowWithTheBars) {
+  // By lines the sections of the restless melody, and the concerto's whole-pattern layout and
+  // its cut at the orders the driver plays, make a longer song smaller than a shorter one: the
+  // bars named must still be seen to fit, and not stop short where the size dips.
+  std::vector<std::pair<std::string, std::string>> songs = {
+      {"restless melody", restless_melody(400, 12)}};
+  const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
+  const std::filesystem::path concerto =
+      std::filesystem::path(dir != nullptr ? dir : "") / "tonejs__concerto_for_orchestra_1.mid";
+  if (dir != nullptr && *dir != '\0') {
+    songs.emplace_back("concerto", songfile::testing_util::read_file(concerto));
+    ASSERT_FALSE(songs.back().second.empty()) << concerto;
+  }
+  for (const auto& [name, bytes] : songs) {
+    SCOPED_TRACE(name);
+    const Conversion fitted = arranged(bytes, true);
+    ASSERT_FALSE(fits(fitted.module));
+    const std::int64_t bars = until_named(fitted);
+    ASSERT_GT(bars, 0) << fitted.report.fit.back();
+    const Conversion kept = arranged(bytes, true, bars);
+    EXPECT_TRUE(fits(kept.module)) << kept.report.size.bytes;
+    EXPECT_EQ(kept.report.bars, bars);
+  }
+  if (songs.size() < 2) GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set: the concerto is not tried";
+  // On the concerto 200 bars fit on the grid the whole song is written on, though a bisection
+  // over --until, misled by a dip in the size, names fewer than 90.
+  const std::string& bytes = songs.back().second;
+  const Conversion fitted = arranged(bytes, true);
+  const Conversion two_hundred = arranged(bytes, true, 200);
+  ASSERT_TRUE(fits(two_hundred.module));
+  ASSERT_EQ(two_hundred.report.rows_per_beat, fitted.report.rows_per_beat);
+  EXPECT_GE(until_named(fitted), 200) << fitted.report.fit.back();
 }
 
 TEST(FitOneBank, FewerLoudnessStepsKeepEveryNoteSoundingAndNeverLouder) {
