@@ -282,7 +282,9 @@ std::vector<PlacedNote> place_notes(const Performance& performance, const Parts&
     o.pitch = static_cast<int>(n.pitch);
     o.place = timing.place(performance.seconds(n.start_tick), hint);
     hint = o.place.row;
-    if (o.place.row >= end_row) continue;
+    // The notes come in start order and a later start never takes an earlier row: none after
+    // this one plays (a song the orders end early leaves most of a long file unplaced).
+    if (o.place.row >= end_row) break;
     o.on = timing.row_ticks[o.place.row] + o.place.delay;
     o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
     o.velocity = static_cast<int>(n.velocity);
