@@ -128,15 +128,16 @@ SpanRows played_rows(const SongSpan& span, SpanRows rows, const Performance& hea
   return span_rows(ended, heard, rows_per_beat, once);
 }
 
-// The stages once, with the grid, tempo mode and loudness of `choice`.
-Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
+// The stages once, with the grid, tempo mode and loudness of `choice`, over `span` (the span
+// `cfg` gives the file: it reads every note, so a caller that arranges several times plans it
+// once).
+Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg, const SongSpan& span,
                          const ArrangeChoice& choice) {
-  const SoundChoices sound = sound_choices(cfg);  // an unknown name fails before any work
+  const SoundChoices sound = sound_choices(cfg);
   const PitchedChannels channels = pitched_channels(cfg);
 
   // Each stage takes what the ones before it made.
   const Performance& heard = file.notes();
-  const SongSpan span = plan_song_span(heard, cfg);
   const int rpb = file.grid(choice.rows_per_beat);
   SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
@@ -187,13 +188,20 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
   return result;
 }
 
-// The asked choice, on a coarser grid when its own would pass the orders the driver plays and a
-// coarser one does not (as the fit would choose it), saying so in `warnings`.
-ArrangeChoice within_orders(const Heard& file, const ConversionSettings& cfg,
+// The same with the span `cfg` gives, planned once the sound settings are known to be good (an
+// unknown name fails before any work).
+Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
+                         const ArrangeChoice& choice) {
+  sound_choices(cfg);
+  return arrange_with(file, cfg, plan_song_span(file.notes(), cfg), choice);
+}
+
+// The asked choice, on a coarser grid when its own would pass the orders the driver plays in
+// `span` and a coarser one does not (as the fit would choose it), saying so in `warnings`.
+ArrangeChoice within_orders(const Heard& file, const ConversionSettings& cfg, const SongSpan& span,
                             std::vector<std::string>& warnings) {
   const Performance& heard = file.notes();
   ArrangeChoice asked = asked_choice(cfg);
-  const SongSpan span = plan_song_span(heard, cfg);
   const int grid = file.grid(asked.rows_per_beat);
   if (!span_rows(span, heard, grid, cfg.once).cut_for_orders) return asked;
   for (const ArrangeChoice& choice : fit_choices(heard, asked, grid)) {
@@ -275,6 +283,7 @@ Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg
     first.report.fit.push_back("fits one bank as arranged: nothing traded");
     return first;
   }
+  const SongSpan span = plan_song_span(performance.notes(), cfg);  // as the first had it
   std::optional<Arrangement> best;
   ArrangeChoice best_choice;
   std::optional<Arrangement> smallest;
@@ -286,7 +295,7 @@ Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg
         fitted->tempo == choice.tempo) {
       continue;
     }
-    Arrangement a = arrange_with(performance, cfg, choice);
+    Arrangement a = arrange_with(performance, cfg, span, choice);
     if (fits_one_bank(a.module, layout)) {
       fitted = &choice;
       if (!best || onsets_on_time(a.report) > onsets_on_time(best->report)) {
@@ -325,8 +334,9 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
   const Heard heard(performance);
   if (cfg.fit) return fit_one_bank(heard, cfg);
   std::vector<std::string> warnings;
-  const ArrangeChoice choice = within_orders(heard, cfg, warnings);
-  Arrangement song = arrange_with(heard, cfg, choice);
+  const SongSpan span = plan_song_span(heard.notes(), cfg);
+  const ArrangeChoice choice = within_orders(heard, cfg, span, warnings);
+  Arrangement song = arrange_with(heard, cfg, span, choice);
   song.report.warnings.insert(song.report.warnings.begin(), warnings.begin(), warnings.end());
   return song;
 }
