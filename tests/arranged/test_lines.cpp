@@ -22,6 +22,15 @@ midi::Track& write(midi::Track& t, int channel, const std::vector<Note>& notes) 
   return midi::write_notes(t, channel, notes);
 }
 
+// Notes one after another, softly (velocity 40), so that a louder line takes precedence.
+void write_soft(midi::Track& t, int channel, const std::vector<Note>& notes) {
+  std::uint32_t now = 0;
+  for (const Note& n : notes) {
+    t.note_on(n.start - now, n.pitch, 40, channel).note_off(n.end - n.start, n.pitch, 64, channel);
+    now = n.end;
+  }
+}
+
 // Eight bars of a band: a flute's tune, a piano's triads on every half note, a bass on every beat
 // and a drum kit (MIDI channel 10) on every eighth. No two parts meet in unison.
 midi::File band() {
@@ -214,12 +223,7 @@ TEST(Lines, ALineWithoutAChannelBorrowsOneWhereItsLineRestsAndTheRestStayWhole) 
   write(f.track().tempo(0, 500000), 0, soprano);
   write(f.track(), 1, alto);
   write(f.track(), 2, bass);
-  auto& soft = f.track();
-  std::uint32_t now = 0;
-  for (const Note& n : tenor) {
-    soft.note_on(n.start - now, n.pitch, 40, 3).note_off(n.end - n.start, n.pitch, 64, 3);
-    now = n.end;
-  }
+  write_soft(f.track(), 3, tenor);
   const Conversion c = arranged(f);
   const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
   ASSERT_EQ(parts.size(), 4u);
@@ -261,12 +265,7 @@ TEST(Lines, ALineDoublingAnotherInUnisonStillPlaysOnItsChannelWhenThatIsFree) {
   write(f.track().tempo(0, 500000), 0, soprano);
   write(f.track(), 1, alto);
   write(f.track(), 2, bass);
-  auto& soft = f.track();
-  std::uint32_t now = 0;
-  for (const Note& n : tenor) {
-    soft.note_on(n.start - now, n.pitch, 40, 3).note_off(n.end - n.start, n.pitch, 64, 3);
-    now = n.end;
-  }
+  write_soft(f.track(), 3, tenor);
   const Conversion c = arranged(f);
   const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
   ASSERT_EQ(parts.size(), 4u);

@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "every_field_changed.h"
 #include "songfile/module.h"
 #include "support/fingerprint.h"
 
@@ -21,16 +22,7 @@ namespace fs = std::filesystem;
 
 TEST(PlainBytes, EveryFileInTheRepositoryGivesItsPinnedSong) {
   // The song named after its file, everything else at its default; and every field changed.
-  ConversionSettings other;
-  other.song_name = "Caf\xC3\xA9 x";
-  other.artist = "A";
-  other.ticks_per_row = 3;
-  other.p1_duty = "12.5%";
-  other.p2_duty = "75%";
-  other.p1_volume = 7;
-  other.p2_volume = 200;
-  other.waveform = "Organ";
-  other.wave_level = "25%";
+  const ConversionSettings other = every_field_changed();
   const struct {
     const char* file;
     std::size_t size;

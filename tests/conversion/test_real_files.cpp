@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "conversion/conversion.h"
+#include "every_field_changed.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
 #include "songfile/song.h"
@@ -56,16 +57,7 @@ TEST(RealFiles, PlainConversionBytesAreUnchanged) {
   const char* dir = std::getenv("TESSIVAR_MIDI_DIR");
   if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "TESSIVAR_MIDI_DIR is not set";
 
-  ConversionSettings other;
-  other.song_name = "Caf\xC3\xA9 x";
-  other.artist = "A";
-  other.ticks_per_row = 3;
-  other.p1_duty = "12.5%";
-  other.p2_duty = "75%";
-  other.p1_volume = 7;
-  other.p2_volume = 200;
-  other.waveform = "Organ";
-  other.wave_level = "25%";
+  const ConversionSettings other = every_field_changed();
 
   const auto named = [](const char* name) {
     ConversionSettings cfg;
