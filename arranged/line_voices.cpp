@@ -164,6 +164,23 @@ std::vector<ChannelHomes> plan_channels(const std::vector<PlacedNote>& placed, c
 
 namespace {
 
+// Per line, the channel the plan makes its home in the most sections (PITCHED_CHANNELS: none).
+std::vector<std::size_t> planned_channels(const std::vector<ChannelHomes>& plan,
+                                          std::size_t lines) {
+  std::vector<std::array<std::int32_t, PITCHED_CHANNELS>> sections(lines, {0, 0, 0});
+  for (const ChannelHomes& homes : plan) {
+    for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+      if (homes[c] != NO_LINE) ++sections[static_cast<std::size_t>(homes[c])][c];
+    }
+  }
+  std::vector<std::size_t> main(lines, PITCHED_CHANNELS);
+  for (std::size_t l = 0; l < lines; ++l) {
+    const auto most = std::max_element(sections[l].begin(), sections[l].end());
+    if (*most > 0) main[l] = static_cast<std::size_t>(most - sections[l].begin());
+  }
+  return main;
+}
+
 struct Sounding {
   std::int64_t on = 0;
   std::int64_t off = 0;
@@ -189,6 +206,7 @@ class LinePlacer {
         next_of_line_(placed.size(), placed.size()),
         upcoming_(lines.list.size(), placed.size()) {
     voices_.lines.resize(lines.list.size());
+    planned_ = planned_channels(plan_, lines.list.size());
     for (const Line& l : lines.list)
       automatic_.push_back(parts.choices[l.part].channel == PartChannel::automatic);
     for (std::size_t k = placed.size(); k-- > 0;) {
@@ -230,8 +248,11 @@ class LinePlacer {
   void put(std::size_t c, std::size_t k, bool borrowed);
 
   const ChannelHomes& homes() const { return plan_[section_]; }
-  // The one channel a line borrows: the one it has played on most; any while it has none.
+  // The one channel a line borrows: the one the plan makes its home most often, so that the notes
+  // it plays before it has a home are already where it will stay; for a line never at home, the
+  // one it has played on most, and any while it has played on none.
   std::size_t own_channel(std::size_t line) const {
+    if (planned_[line] != ANY) return planned_[line];
     const auto& kept = voices_.lines[line].kept;
     const auto most = std::max_element(kept.begin(), kept.end());
     return *most > 0 ? static_cast<std::size_t>(most - kept.begin()) : ANY;
@@ -266,6 +287,7 @@ class LinePlacer {
   const PitchedChannels& channels_;
   bool arpeggio_;
   std::int64_t near_end_;
+  std::vector<std::size_t> planned_;  // per line, the channel it is at home on most (ANY: none)
   std::vector<std::size_t> next_of_line_;  // per note, its line's next (placed_.size(): none)
   std::vector<std::size_t> upcoming_;      // per line, its first note after the rows placed
   struct {

@@ -277,5 +277,34 @@ TEST(Lines, ALineDoublingAnotherInUnisonStillPlaysOnItsChannelWhenThatIsFree) {
   EXPECT_EQ(parts[1].on[1], parts[1].notes);
 }
 
+// For eight bars the tenor has no channel of its own and plays only on the last beat, where the
+// soprano and the alto both rest; then the alto stops and its channel is the tenor's. The tenor's
+// first notes already play there, not on the soprano's channel where it would have to move.
+TEST(Lines, ALinesNotesBeforeItHasAChannelPlayWhereItWillStay) {
+  midi::File f(96);
+  std::vector<Note> soprano, alto, bass, tenor;
+  for (std::uint32_t beat = 0; beat < 64; ++beat) {
+    const std::uint32_t at = beat * BEAT;
+    const bool early = beat < 32;
+    bass.push_back({at, at + 90, 40 + static_cast<int>(beat % 5)});
+    if (beat % 4 < 3) soprano.push_back({at, at + 90, 79 + static_cast<int>(beat % 3)});
+    if (early && beat % 4 < 3) alto.push_back({at, at + 90, 67 + static_cast<int>(beat % 2)});
+    if (!early || beat % 4 == 3) tenor.push_back({at, at + 90, 55 + static_cast<int>(beat % 3)});
+  }
+  write(f.track().tempo(0, 500000), 0, soprano);
+  write(f.track(), 1, alto);
+  write(f.track(), 2, bass);
+  write_soft(f.track(), 3, tenor);
+  const Conversion c = arranged(f);
+  const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
+  ASSERT_EQ(parts.size(), 4u);
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.number);
+    EXPECT_EQ(part.heard, part.notes);
+    EXPECT_EQ(part.one_channel(), 1.0);
+  }
+  EXPECT_EQ(parts[3].on[1], parts[3].notes);  // the alto's channel
+}
+
 }  // namespace
 }  // namespace tessivar
