@@ -5,7 +5,6 @@
 
 #include "conversion/conversion.h"
 #include "generate.h"
-#include "plain/build_song.h"
 #include "plain/extract_notes.h"
 #include "support/temp_dir.h"
 
@@ -20,23 +19,39 @@ const std::string& midi_of(std::size_t notes) {
   return it->second;
 }
 
+// The plain reading alone: every note matched and handed over as it ends.
 void BM_ExtractNotes(benchmark::State& state) {
   const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    auto notes = tessivar::extract_notes_from_bytes(midi::data(bytes), bytes.size());
-    benchmark::DoNotOptimize(notes.notes.data());
+    std::int64_t starts = 0;
+    tessivar::extract_notes(midi::data(bytes), bytes.size(),
+                            [&](const tessivar::PlainNote& n) { starts += n.start; });
+    benchmark::DoNotOptimize(starts);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
-// Bytes in, song bytes out: everything but the disk.
+// Bytes in, song bytes out: everything but the disk, as the command line converts a file when
+// no report is asked for.
 void BM_ConvertInMemory(benchmark::State& state) {
   const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    const auto notes = tessivar::extract_notes_from_bytes(midi::data(bytes), bytes.size());
-    const auto song = tessivar::songfile::song_bytes(tessivar::build_song(notes, {}));
+    const auto conversion = tessivar::convert_midi(midi::data(bytes), bytes.size(), {},
+                                                   tessivar::ReportWanted::size_only);
+    const auto song = tessivar::songfile::module_bytes(conversion.module);
     benchmark::DoNotOptimize(song.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same with the report: one reading that also gathers what the report tells.
+void BM_ConvertWithReport(benchmark::State& state) {
+  const std::string& bytes = midi_of(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    const auto conversion =
+        tessivar::convert_midi(midi::data(bytes), bytes.size(), {}, tessivar::ReportWanted::full);
+    benchmark::DoNotOptimize(conversion.report.channels[0].kept);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -89,6 +104,7 @@ BENCHMARK(BM_ConvertInMemory)
     ->Arg(100'000)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertWithReport)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPerformance)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrangeInMemory)
     ->Arg(10'000)

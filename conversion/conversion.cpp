@@ -14,6 +14,7 @@
 #include "midi/midi_file.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
+#include "plain/file_facts.h"
 #include "settings/fields.h"
 #include "settings/settings.h"
 #include "songfile/driver_clock.h"
@@ -25,12 +26,13 @@ namespace tessivar {
 namespace {
 
 // What both conversions' reports add: the song's size as a game stores it, and what the file
-// holds that neither conversion plays (its programs and the controllers it sets).
-void complete_report(const Performance& performance, Conversion& conversion,
-                     songfile::ExportLayout layout) {
+// holds that neither conversion plays (its programs, by tick, and the controllers it sets).
+void complete_report(const std::vector<ProgramChange>& programs,
+                     const std::array<std::uint32_t, 128>& controller_changes,
+                     Conversion& conversion, songfile::ExportLayout layout) {
   ConversionReport& report = conversion.report;
   report.size = songfile::export_size(conversion.module, layout);
-  for (const ProgramChange& p : performance.programs) {
+  for (const ProgramChange& p : programs) {
     if (std::find(report.programs.begin(), report.programs.end(), p.program) ==
         report.programs.end()) {
       report.programs.push_back(p.program);
@@ -42,8 +44,102 @@ void complete_report(const Performance& performance, Conversion& conversion,
       continue;
     }
     (c == controller::PAN ? report.pan_changes : report.other_controls) +=
-        performance.controller_changes[static_cast<std::size_t>(c)];
+        controller_changes[static_cast<std::size_t>(c)];
   }
+}
+
+// The plain conversion's counts, from the notes build_song kept and the facts read with them.
+void count_plain_notes(const RowNotes& rows, const FileFacts& facts, ConversionReport& report) {
+  report.notes = facts.notes;
+  report.drum_hits = facts.drum_hits;
+  const std::array<RowNotes::Counts, RowNotes::BANDS> counts = rows.kept_counts();
+  for (std::size_t band = 0; band < counts.size(); ++band) {
+    ChannelReport& ch = report.channels[band];
+    ch.kept = counts[band].kept;
+    ch.dropped_row = counts[band].dropped_row;
+    ch.folded = counts[band].folded;
+    ch.moved = counts[band].moved;
+    report.drums_on_pitched += counts[band].drums;  // the plain bands take drum hits as pitches
+  }
+  std::int64_t drums[DRUM_COUNT] = {};
+  for (int pitch = 0; pitch < 128; ++pitch) {
+    drums[static_cast<std::size_t>(drum_for(pitch))] +=
+        facts.drum_pitches[static_cast<std::size_t>(pitch)];
+  }
+  for (std::size_t d = 0; d < DRUM_COUNT; ++d) {
+    if (drums[d] > 0)
+      report.drums.emplace_back(std::string(drum_name(static_cast<Drum>(d))), drums[d]);
+  }
+  // The plain conversion plays every note at its written pitch: each bend of a pitched channel
+  // away from rest, or back, is dropped.
+  std::uint16_t bent[16];
+  std::fill(std::begin(bent), std::end(bent), std::uint16_t{8192});
+  for (const PitchBend& b : facts.bends) {
+    if (b.channel == DRUM_CHANNEL || b.value == bent[b.channel & 15]) continue;
+    bent[b.channel & 15] = b.value;
+    ++report.bends_dropped;
+  }
+}
+
+// The plain song's tempo against the file's, at one speed throughout: a sixteenth lasts
+// ticks_per_row vertical blanks, and row r plays at r * ticks_per_row of them.
+void plain_tempo(const RowNotes& rows, const FileFacts& facts, const ConversionSettings& cfg,
+                 ConversionReport& report) {
+  const TempoMap& tempo = facts.tempo;
+  for (const std::int64_t start : facts.starts) {
+    const double drift =
+        std::abs(static_cast<double>(rows.row_of(start)) * static_cast<double>(cfg.ticks_per_row) -
+                 tempo.seconds(static_cast<double>(start)) * songfile::VBLANK_HZ);
+    report.max_drift_ticks = std::max(report.max_drift_ticks, drift);
+  }
+  const double beats = std::max(
+      1.0, static_cast<double>(facts.last_end) / static_cast<double>(tempo.ticks_per_beat()));
+  const double midi_seconds = tempo.seconds(beats * static_cast<double>(tempo.ticks_per_beat()));
+  report.midi_bpm = beats * 60.0 / midi_seconds;
+  report.ticks_per_row = cfg.ticks_per_row;
+  report.song_bpm = cfg.ticks_per_row > 0 ? songfile::VBLANK_HZ * 60.0 /
+                                                (4.0 * static_cast<double>(cfg.ticks_per_row))
+                                          : 0;
+  report.tempo_error_percent = (report.song_bpm / report.midi_bpm - 1.0) * 100.0;
+  report.rows_per_beat = 4;
+  report.clock_hz = songfile::VBLANK_HZ;
+}
+
+// The plain conversion reads the bytes once. Only for a full report does that reading also keep
+// which note each cell took and gather the file's other facts.
+Conversion plain_conversion(const std::uint8_t* data, std::size_t size,
+                            const ConversionSettings& cfg, ReportWanted wanted) {
+  const std::int64_t ticks_per_beat = read_midi_header(data, size).ticks_per_beat;
+  Conversion result;
+  result.report.arranged = false;
+  if (wanted == ReportWanted::full) {
+    RowNotes rows(ticks_per_beat, cfg, true);
+    FactGatherer gather(ticks_per_beat);
+    extract_notes(
+        data, size,
+        [&](const PlainNote& note) {
+          rows.add(note);
+          gather.note(note);
+        },
+        [&](const MidiEvent& event, std::int64_t now, int track) {
+          gather.event(event, now, track);
+        });
+    const FileFacts facts = gather.finish();
+    result.module = songfile::to_module(build_song(rows, cfg));
+    count_plain_notes(rows, facts, result.report);
+    plain_tempo(rows, facts, cfg, result.report);
+    complete_report(facts.programs, facts.controller_changes, result,
+                    songfile::ExportLayout::tracker);
+  } else {
+    RowNotes rows(ticks_per_beat, cfg);
+    extract_notes(data, size, [&](const PlainNote& note) { rows.add(note); });
+    result.module = songfile::to_module(build_song(rows, cfg));
+    result.report.counted = false;
+    result.report.size = songfile::export_size(result.module, songfile::ExportLayout::tracker);
+  }
+  result.report.patterns = result.module.patterns.size();
+  result.report.orders = result.module.orders[0].size();
+  return result;
 }
 
 Conversion arranged_conversion(const Performance& performance, const ConversionSettings& cfg) {
@@ -51,7 +147,7 @@ Conversion arranged_conversion(const Performance& performance, const ConversionS
   Arrangement arrangement = arrange(performance, cfg);
   result.module = std::move(arrangement.module);
   result.report = std::move(arrangement.report);
-  complete_report(performance, result, export_layout(cfg));
+  complete_report(performance.programs, performance.controller_changes, result, export_layout(cfg));
   return result;
 }
 
@@ -60,21 +156,7 @@ Conversion arranged_conversion(const Performance& performance, const ConversionS
 Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg,
                         ReportWanted wanted) {
   if (cfg.arrange) return arranged_conversion(read_performance(data, size), cfg);
-  Conversion result;
-  const songfile::Song song = build_song(extract_notes_from_bytes(data, size), cfg);
-  result.module = songfile::to_module(song);
-  if (wanted == ReportWanted::full) {
-    const Performance performance = read_performance(data, size);
-    result.report = plain_report(performance, cfg, song.patterns);
-    complete_report(performance, result, songfile::ExportLayout::tracker);
-  } else {
-    result.report.arranged = false;
-    result.report.counted = false;
-    result.report.size = songfile::export_size(result.module, songfile::ExportLayout::tracker);
-  }
-  result.report.patterns = result.module.patterns.size();
-  result.report.orders = result.module.orders[0].size();
-  return result;
+  return plain_conversion(data, size, cfg, wanted);
 }
 
 Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg,
@@ -151,79 +233,6 @@ std::vector<FilePart> file_parts(const Performance& performance, const Conversio
     }
   }
   return result;
-}
-
-ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,
-                              std::size_t patterns) {
-  ConversionReport report;
-  report.arranged = false;
-  const std::int64_t tpb = performance.ticks_per_beat;
-  const std::int64_t unit = std::max<std::int64_t>(1, tpb / 4);
-  const std::int64_t shifts[3] = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
-  // build_song keeps the highest note of each band in each row; the notes come sorted by tick
-  // then pitch, but the plain extraction matches note-offs by pitch alone, so its notes can
-  // differ slightly from these.
-  struct Best {
-    std::int64_t row = -1;
-    int count = 0;
-  } best[3];
-  std::int64_t drums[DRUM_COUNT] = {};
-  for (const PerformedNote& n : performance.notes) {
-    if (n.is_drum()) {
-      ++report.drum_hits;
-      ++drums[static_cast<std::size_t>(drum_for(n.pitch))];
-    } else {
-      ++report.notes;
-    }
-    const std::int64_t row = divide_half_even(n.start_tick, unit);
-    // One speed throughout: the row plays at row * ticks_per_row driver ticks.
-    const double drift =
-        std::abs(static_cast<double>(row) * static_cast<double>(cfg.ticks_per_row) -
-                 performance.seconds(n.start_tick) * songfile::VBLANK_HZ);
-    report.max_drift_ticks = std::max(report.max_drift_ticks, drift);
-    const int band = n.pitch >= cfg.p1_threshold ? 0 : n.pitch >= cfg.p2_threshold ? 1 : 2;
-    ChannelReport& ch = report.channels[static_cast<std::size_t>(band)];
-    if (best[band].row == row) {
-      ++ch.dropped_row;
-      continue;
-    }
-    best[band].row = row;
-    ++ch.kept;
-    if (n.is_drum()) ++report.drums_on_pitched;  // the plain bands take drum hits as pitches
-    const std::int64_t code = n.pitch - 24 + 12 * shifts[band];
-    if (code < 0 || code > 71) ++ch.folded;
-    if (n.start_tick % unit != 0) ++ch.moved;
-  }
-  for (std::size_t d = 0; d < DRUM_COUNT; ++d) {
-    if (drums[d] > 0)
-      report.drums.emplace_back(std::string(drum_name(static_cast<Drum>(d))), drums[d]);
-  }
-  // One speed: a sixteenth lasts ticks_per_row vertical blanks.
-  std::int64_t last = 0;
-  for (const PerformedNote& n : performance.notes) last = std::max(last, n.end_tick);
-  const double beats = std::max(
-      1.0, static_cast<double>(last) / static_cast<double>(performance.tempo.ticks_per_beat()));
-  const double midi_seconds =
-      performance.tempo.seconds(beats * static_cast<double>(performance.tempo.ticks_per_beat()));
-  report.midi_bpm = beats * 60.0 / midi_seconds;
-  report.ticks_per_row = cfg.ticks_per_row;
-  report.song_bpm = cfg.ticks_per_row > 0 ? songfile::VBLANK_HZ * 60.0 /
-                                                (4.0 * static_cast<double>(cfg.ticks_per_row))
-                                          : 0;
-  report.tempo_error_percent = (report.song_bpm / report.midi_bpm - 1.0) * 100.0;
-  report.rows_per_beat = 4;
-  report.clock_hz = songfile::VBLANK_HZ;
-  // The plain conversion plays every note at its written pitch: each bend of a pitched channel
-  // away from rest, or back, is dropped.
-  std::uint16_t bent[16];
-  std::fill(std::begin(bent), std::end(bent), std::uint16_t{8192});
-  for (const PitchBend& b : performance.bends) {
-    if (b.channel == DRUM_CHANNEL || b.value == bent[b.channel & 15]) continue;
-    bent[b.channel & 15] = b.value;
-    ++report.bends_dropped;
-  }
-  report.patterns = patterns;
-  return report;
 }
 
 Conversion convert_file(const std::filesystem::path& midi_path,

@@ -109,9 +109,4 @@ std::vector<FilePart> file_parts(const std::filesystem::path& midi_path,
 std::vector<FilePart> file_parts(const Performance& performance,
                                  const ConversionSettings& cfg = {});
 
-// The report of the plain conversion (fixed pitch bands, every sixteenth a row at one speed) for
-// the file's performance: what build_song keeps and drops.
-ConversionReport plain_report(const Performance& performance, const ConversionSettings& cfg,
-                              std::size_t patterns);
-
 }  // namespace tessivar

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -25,20 +26,12 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-void check_notes(const tessivar::NoteList& list) {
-  check(list.ticks_per_beat >= 0);
-  for (std::size_t i = 0; i < list.notes.size(); ++i) {
-    const tessivar::NoteEvent& e = list.notes[i];
-    check(e.tick >= 0 && e.note >= 0 && e.note <= 127);
-    if (i > 0) check(!(e < list.notes[i - 1]));
-  }
-}
-
 // The extraction done the plain way (a start per note number, then one sort), to check the
-// real one's track-by-track ordering and merging against.
-std::vector<tessivar::NoteEvent> plain_extraction(const std::uint8_t* data, std::size_t size) {
+// real one's notes against.
+std::vector<std::pair<std::int64_t, int>> plain_extraction(const std::uint8_t* data,
+                                                           std::size_t size) {
   tessivar::MidiReader reader(data, size);
-  std::vector<tessivar::NoteEvent> notes;
+  std::vector<std::pair<std::int64_t, int>> notes;
   while (reader.next_track()) {
     std::array<std::int64_t, 128> start;
     start.fill(-1);
@@ -49,13 +42,45 @@ std::vector<tessivar::NoteEvent> plain_extraction(const std::uint8_t* data, std:
       if (e.kind == tessivar::MidiEventKind::note_on && e.velocity > 0) {
         start[e.note] = now;
       } else if (tessivar::is_note_event(e.kind) && start[e.note] >= 0) {
-        notes.push_back({start[e.note], e.note});
+        notes.emplace_back(start[e.note], e.note);
         start[e.note] = -1;
       }
     }
   }
   std::sort(notes.begin(), notes.end());
   return notes;
+}
+
+// The plain conversion's notes and song, checked against the plain way of reading them: the
+// same notes, and the same song from them added in start order as from the order they end.
+void check_plain(const std::uint8_t* data, std::size_t size) {
+  const tessivar::ConversionSettings cfg;
+  const std::int64_t ticks_per_beat = tessivar::read_midi_header(data, size).ticks_per_beat;
+  std::vector<std::pair<std::int64_t, int>> notes;
+  tessivar::RowNotes rows(ticks_per_beat, cfg, true);
+  tessivar::extract_notes(data, size, [&](const tessivar::PlainNote& n) {
+    check(n.start >= 0 && n.end >= n.start && n.pitch <= 127 && n.channel <= 15);
+    notes.emplace_back(n.start, n.pitch);
+    rows.add(n);
+  });
+  std::sort(notes.begin(), notes.end());
+  check(notes == plain_extraction(data, size));
+  tessivar::RowNotes sorted(ticks_per_beat, cfg);
+  for (const auto& [start, pitch] : notes) {
+    sorted.add({start, start, static_cast<std::uint8_t>(pitch), 0});
+  }
+  const tessivar::songfile::Song song = tessivar::build_song(rows, cfg);
+  check(tessivar::build_song(sorted, cfg).grid == song.grid);
+  // Every note read either has its cell or lost it to another.
+  std::int64_t kept = 0;
+  std::int64_t dropped = 0;
+  for (const tessivar::RowNotes::Counts& c : rows.kept_counts()) {
+    kept += c.kept;
+    dropped += c.dropped_row;
+  }
+  check(kept + dropped == static_cast<std::int64_t>(notes.size()));
+  const tessivar::songfile::Bytes bytes = tessivar::songfile::song_bytes(song);
+  check(bytes.size() == 63718 + 4384 * song.patterns);
 }
 
 }  // namespace
@@ -128,13 +153,7 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   check_arranged(data, size);
   try {
-    const tessivar::NoteList notes = tessivar::extract_notes_from_bytes(data, size);
-    check_notes(notes);
-    check(notes.notes == plain_extraction(data, size));
-    const tessivar::songfile::Song song =
-        tessivar::build_song(notes, tessivar::ConversionSettings{});
-    const tessivar::songfile::Bytes bytes = tessivar::songfile::song_bytes(song);
-    check(bytes.size() == 63718 + 4384 * song.patterns);
+    check_plain(data, size);
   } catch (const tessivar::Error&) {
   }
   return 0;

@@ -5,8 +5,8 @@
 // changes that shape how notes sound (volume, expression, pedals, modulation, the bend range), the
 // pitch bends, the program changes and the tracks' names; and a count of every controller change by
 // number. The
-// arranged conversion and the window's preview read this; the plain conversion reads the leaner
-// NoteList of extract_notes.h.
+// arranged conversion and the window's preview read this; the plain conversion reads the file its
+// own way (plain/extract_notes.h).
 
 #include <array>
 #include <cstddef>

@@ -2,45 +2,31 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "base/error.h"
-#include "base/rounding.h"
+#include "midi/performance.h"
 #include "settings/choices.h"
-#include "songfile/note_code.h"
+#include "songfile/module.h"
 
 namespace tessivar {
 
 namespace {
 
 constexpr auto ROWS_PER_PATTERN = static_cast<std::int64_t>(songfile::ROWS_PER_PATTERN);
-constexpr std::int64_t MAX_ROWS = songfile::MAX_PATTERNS * ROWS_PER_PATTERN;
-constexpr std::int64_t NO_ROW = -1;
-
-// A note's row: its start in sixteenths (a quarter of a beat, at least one tick), rounded to
-// the nearest row, a half to the even one.
-class Quantiser {
- public:
-  explicit Quantiser(std::int64_t ticks_per_beat)
-      : unit_(std::max<std::int64_t>(1, ticks_per_beat / 4)) {}
-  std::int64_t operator()(std::int64_t tick) const { return divide_half_even(tick, unit_); }
-
- private:
-  std::int64_t unit_;
-};
+constexpr std::size_t ROWS_GROWN = 16 * songfile::ROWS_PER_PATTERN;  // the least a grid grows by
 
 // The row limit: how many patterns hold rows up to `last_row`, or Error past the song's limit.
 std::size_t patterns_for(std::int64_t last_row) {
-  if (last_row >= MAX_ROWS) {
+  if (last_row >= RowNotes::MAX_ROWS) {
     throw Error("A note starts at row " + std::to_string(last_row) + ", past the song's limit of " +
-                std::to_string(songfile::MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
-                " rows).");
+                std::to_string(songfile::MAX_PATTERNS) + " patterns (" +
+                std::to_string(RowNotes::MAX_ROWS) + " rows).");
   }
   return static_cast<std::size_t>(last_row / ROWS_PER_PATTERN + 1);
 }
 
 // The song's texts, instruments and speed from the settings, without notes. The choices are
-// resolved here, so an unknown name fails before any work is done on the grid.
+// resolved here, so an unknown name fails before the grid is laid out.
 songfile::Song song_header(const ConversionSettings& cfg) {
   songfile::Song song;
   song.wave = wave_shape(cfg.waveform);
@@ -56,69 +42,78 @@ songfile::Song song_header(const ConversionSettings& cfg) {
   return song;
 }
 
-// Picks per band: of one row's notes, the highest of each band (Pulse 1 from the Pulse 1
-// threshold up, Pulse 2 from its own, Wave below), written shifted to its channel's octave.
-// Highest-per-band does not depend on the order the row's notes come in.
-class BandPicker {
- public:
-  explicit BandPicker(const ConversionSettings& cfg)
-      : p1_threshold_(cfg.p1_threshold),
-        p2_threshold_(cfg.p2_threshold),
-        shifts_{cfg.p1_octave, cfg.p2_octave, cfg.wave_octave} {}
-
-  void clear() { std::fill(std::begin(best_), std::end(best_), NONE); }
-
-  void add(std::int64_t note) {
-    const int band = note >= p1_threshold_ ? 0 : note >= p2_threshold_ ? 1 : 2;
-    best_[band] = std::max(best_[band], static_cast<int>(note));
-  }
-
-  void write_row(std::int64_t row, decltype(songfile::Song::grid)& grid) const {
-    for (int band = 0; band < 3; ++band) {
-      if (best_[band] != NONE) {
-        grid[band][static_cast<std::size_t>(row)] =
-            static_cast<std::uint8_t>(songfile::midi_to_uge(best_[band], shifts_[band]));
-      }
-    }
-  }
-
- private:
-  static constexpr int NONE = -1;
-  std::int64_t p1_threshold_;
-  std::int64_t p2_threshold_;
-  std::int64_t shifts_[3];
-  int best_[3] = {NONE, NONE, NONE};
-};
-
 }  // namespace
 
-songfile::Song build_song(const NoteList& notes, const ConversionSettings& cfg) {
-  if (notes.notes.empty()) throw Error("No notes found in MIDI file.");
+RowNotes::RowNotes(std::int64_t ticks_per_beat, const ConversionSettings& cfg, bool details)
+    : unit_(std::max<std::int64_t>(1, ticks_per_beat / 4)),
+      p1_threshold_(cfg.p1_threshold),
+      p2_threshold_(cfg.p2_threshold),
+      shifts_{cfg.p1_octave, cfg.p2_octave, cfg.wave_octave},
+      details_(details) {}
 
-  const Quantiser quantise(notes.ticks_per_beat);
-  // The list is sorted by tick, so the last note lands on the highest row: check the limit
-  // before allocating anything sized by it.
-  const std::size_t patterns = patterns_for(quantise(notes.notes.back().tick));
+// Room for `cell` and more, doubling, never past the song's limit: rows come in any order.
+void RowNotes::grow(std::size_t cell) {
+  constexpr auto most = static_cast<std::size_t>(MAX_ROWS) * BANDS;
+  const std::size_t size =
+      std::min(most, std::max({cell + 1, 2 * highest_.size(), ROWS_GROWN * BANDS}));
+  highest_.resize(size, 0);
+  if (details_) kept_.resize(size);
+}
+
+void RowNotes::add_details(const PlainNote& note, int band, std::size_t cell) {
+  ++added_[static_cast<std::size_t>(band)];
+  const int highest = highest_[cell] - 1;
+  Kept& kept = kept_[cell];
+  if (note.pitch > highest || (note.pitch == highest && note.start < kept.start)) {
+    kept = {note.start, note.channel == DRUM_CHANNEL};
+  }
+}
+
+std::array<RowNotes::Counts, RowNotes::BANDS> RowNotes::kept_counts() const {
+  std::array<Counts, BANDS> counts{};
+  for (std::size_t cell = 0; cell < kept_.size(); ++cell) {
+    const int pitch = highest_[cell] - 1;
+    if (pitch < 0) continue;
+    const std::size_t band = cell % BANDS;
+    Counts& c = counts[band];
+    ++c.kept;
+    const std::int64_t code = pitch - 24 + 12 * shifts_[band];
+    if (code < 0 || code > songfile::LAST_NOTE) ++c.folded;
+    if (kept_[cell].start % unit_ != 0) ++c.moved;
+    if (kept_[cell].drum) ++c.drums;
+  }
+  for (std::size_t band = 0; band < BANDS; ++band) {
+    counts[band].dropped_row = added_[band] - counts[band].kept;
+  }
+  return counts;
+}
+
+songfile::Song build_song(const RowNotes& rows, const ConversionSettings& cfg) {
+  if (rows.empty()) throw Error("No notes found in MIDI file.");
+  // Check the limit before allocating anything sized by it.
+  const std::size_t patterns = patterns_for(rows.last_row());
   songfile::Song song = song_header(cfg);
   song.patterns = patterns;
+  const std::int64_t shifts[RowNotes::BANDS] = {cfg.p1_octave, cfg.p2_octave, cfg.wave_octave};
+  std::array<std::array<std::uint8_t, 128>, RowNotes::BANDS> codes;
+  for (std::size_t band = 0; band < RowNotes::BANDS; ++band) {
+    for (int note = 0; note < 128; ++note) {
+      codes[band][static_cast<std::size_t>(note)] =
+          static_cast<std::uint8_t>(songfile::midi_to_uge(note, shifts[band]));
+    }
+  }
   for (auto& column : song.grid) {
     column.assign(patterns * songfile::ROWS_PER_PATTERN, songfile::EMPTY_NOTE);
   }
-
-  // One pass: quantise each note and pick per band. The notes come sorted by tick, so every
-  // row's notes arrive together.
-  BandPicker pick(cfg);
-  std::int64_t row = NO_ROW;
-  for (const NoteEvent& event : notes.notes) {
-    const std::int64_t r = quantise(event.tick);
-    if (r != row) {
-      if (row != NO_ROW) pick.write_row(row, song.grid);
-      row = r;
-      pick.clear();
+  for (std::int64_t row = 0; row <= rows.last_row(); ++row) {
+    for (int band = 0; band < RowNotes::BANDS; ++band) {
+      const int note = rows.highest(row, band);
+      if (note >= 0) {
+        song.grid[static_cast<std::size_t>(band)][static_cast<std::size_t>(row)] =
+            codes[static_cast<std::size_t>(band)][static_cast<std::size_t>(note)];
+      }
     }
-    pick.add(event.note);
   }
-  pick.write_row(row, song.grid);
   return song;
 }
 

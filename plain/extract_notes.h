@@ -1,36 +1,69 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <type_traits>
 
 #include "midi/midi_file.h"
 
 namespace tessivar {
 
-// One note onset: the absolute tick counted from the start of the note's own track. Packed
-// into eight bytes, as a million-note file makes a million of them: 55 bits hold MAX_TRACK_TICK.
-struct NoteEvent {
-  static constexpr std::int64_t MAX_TICK = MAX_TRACK_TICK;
-
-  std::int64_t tick : 55;
-  std::int64_t note : 9;  // 0..127; extraction also keeps working marks in it
-
-  friend bool operator==(const NoteEvent& a, const NoteEvent& b) {
-    return a.tick == b.tick && a.note == b.note;
-  }
-  friend bool operator<(const NoteEvent& a, const NoteEvent& b) {
-    return a.tick != b.tick ? a.tick < b.tick : a.note < b.note;
-  }
+// One note as the plain conversion reads it: it starts at a note-on and ends at the next note-off
+// (or note-on with velocity 0) of its number in its track, whatever the channel. Ticks count from
+// the start of the note's own track.
+struct PlainNote {
+  std::int64_t start = 0;
+  std::int64_t end = 0;      // >= start
+  std::uint8_t pitch = 0;    // 0..127
+  std::uint8_t channel = 0;  // its note-on's, 0..15
 };
 
-struct NoteList {
-  std::vector<NoteEvent> notes;  // sorted by (tick, note); equal pairs all kept
-  std::int64_t ticks_per_beat = 0;
+// For a reading that wants the notes alone.
+struct NoEvents {
+  void operator()(const MidiEvent&, std::int64_t, int) const {}
 };
 
-// Reads a Standard MIDI File and returns every note that starts and ends within its track.
-// Reader failures throw Error with the reader's message.
-NoteList extract_notes_from_bytes(const std::uint8_t* data, std::size_t size);
+namespace detail {
+[[noreturn]] void time_runs_past(int track);
+}  // namespace detail
+
+// Reads a Standard MIDI File once and hands `on_note` every note that starts and ends within its
+// track, as it ends: track by track, and within a track in the order the notes end, not the
+// order they start. A note restarted before it ends, or never ended, is dropped. `on_event`
+// gets every other event with its tick and 1-based track number; with NoEvents nothing is done
+// for them. Reader failures throw Error with the reader's message.
+template <class OnNote, class OnEvent = NoEvents>
+void extract_notes(const std::uint8_t* data, std::size_t size, OnNote&& on_note,
+                   OnEvent&& on_event = {}) {
+  constexpr std::int64_t SILENT = -1;
+  constexpr bool wants_events = !std::is_same_v<std::decay_t<OnEvent>, NoEvents>;
+  MidiReader reader(data, size);
+  // The sounding notes by number alone: a note-off on another channel still ends the note.
+  std::array<std::int64_t, 128> starts;
+  std::array<std::uint8_t, 128> channels{};
+  while (reader.next_track()) {
+    starts.fill(SILENT);
+    std::int64_t now = 0;
+    MidiEvent event;
+    while (reader.next_event(event)) {
+      now += event.delta;
+      // Only bytes handed over in memory can be long enough for this; files are capped first.
+      if (now > MAX_TRACK_TICK) detail::time_runs_past(reader.track_number());
+      if (is_note_event(event.kind)) {
+        std::int64_t& start = starts[event.note & 127];
+        if (event.kind == MidiEventKind::note_on && event.velocity > 0) {
+          start = now;  // a note sounding is restarted: its earlier start is forgotten
+          channels[event.note & 127] = event.channel;
+        } else if (start != SILENT) {
+          on_note(PlainNote{start, now, event.note, channels[event.note & 127]});
+          start = SILENT;
+        }
+      } else if constexpr (wants_events) {
+        on_event(event, now, reader.track_number());
+      }
+    }
+  }
+}
 
 }  // namespace tessivar

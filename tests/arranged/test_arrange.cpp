@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -504,9 +505,9 @@ TEST(Conversion, PlainModuleIsTheSongTheConvertWritesAndItsReportCountsTheBands)
   const std::string bytes = f.bytes();
   const ConversionSettings cfg;
   const Conversion c = convert_midi(midi::data(bytes), bytes.size(), cfg);
-  EXPECT_EQ(songfile::module_bytes(c.module),
-            songfile::song_bytes(
-                build_song(extract_notes_from_bytes(midi::data(bytes), bytes.size()), cfg)));
+  RowNotes rows(96, cfg);
+  extract_notes(midi::data(bytes), bytes.size(), [&](const PlainNote& n) { rows.add(n); });
+  EXPECT_EQ(songfile::module_bytes(c.module), songfile::song_bytes(build_song(rows, cfg)));
   EXPECT_FALSE(c.report.arranged);
   EXPECT_EQ(c.report.channels[0].kept, 1);
   EXPECT_EQ(c.report.channels[0].dropped_row, 1);
@@ -515,6 +516,36 @@ TEST(Conversion, PlainModuleIsTheSongTheConvertWritesAndItsReportCountsTheBands)
   EXPECT_THAT(report_line(c.report), HasSubstr("plain: 2 of 3 notes kept (1 folded), 0 of 1 drum "
                                                "hits on Noise (1 on pitched channels)"));
   EXPECT_THAT(report_text(c.report), HasSubstr("Kick 1"));
+}
+
+// The plain conversion ends a note at the next note-off of its number on any channel, and a
+// note-on of that number on another channel restarts it: its report counts what its song keeps,
+// not the notes as the arranged conversion matches them by channel.
+TEST(Conversion, PlainReportCountsTheNoteCellsTheSongHolds) {
+  midi::File f(96);
+  f.track()
+      .note_on(0, 72, 100, 0)
+      .note_off(48, 72, 0, 1)  // ends the 72 of channel 1: Pulse 1, row 0
+      .note_on(0, 60, 100, 0)  // row 2, restarted below before it ends
+      .note_on(24, 60, 100, 1)
+      .note_off(24, 60, 0, 0)  // ends the restarted 60: Pulse 2, row 3
+      .note_off(24, 60, 0, 1);
+  const std::string bytes = f.bytes();
+  const Conversion c = convert_midi(midi::data(bytes), bytes.size(), ConversionSettings{});
+  std::array<std::int64_t, songfile::CHANNEL_COUNT> cells{};
+  for (std::size_t channel = 0; channel < cells.size(); ++channel) {
+    for (const std::int64_t index : c.module.orders[channel]) {
+      for (const Cell& cell : c.module.patterns[static_cast<std::size_t>(index - 1)]) {
+        if (cell.note != songfile::EMPTY_NOTE) ++cells[channel];
+      }
+    }
+  }
+  EXPECT_EQ(cells, (std::array<std::int64_t, songfile::CHANNEL_COUNT>{1, 1, 0, 0}));
+  for (std::size_t channel = 0; channel < cells.size(); ++channel) {
+    EXPECT_EQ(c.report.channels[channel].kept, cells[channel]) << channel;
+    EXPECT_EQ(c.report.channels[channel].dropped_row, 0) << channel;
+  }
+  EXPECT_EQ(c.report.notes, 2);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "every_field_changed.h"
-#include "plain/build_song.h"
-#include "plain/extract_notes.h"
 #include "songfile/song.h"
 #include "support/fingerprint.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +20,21 @@ using testing::ThrowsMessage;
 
 enum Column { P1 = 0, P2 = 1, WAVE = 2, NOISE = 3 };
 
-NoteList notes_of(std::int64_t ticks_per_beat, std::vector<NoteEvent> events) {
-  return NoteList{std::move(events), ticks_per_beat};
+// A note's start and number.
+struct Onset {
+  std::int64_t tick;
+  int note;
+};
+
+// The rows of these notes, added in the order given, and with `details` which note each cell
+// keeps.
+RowNotes notes_of(std::int64_t ticks_per_beat, const std::vector<Onset>& onsets,
+                  const ConversionSettings& cfg = {}, bool details = false) {
+  RowNotes rows(ticks_per_beat, cfg, details);
+  for (const Onset& o : onsets) {
+    rows.add(PlainNote{o.tick, o.tick, static_cast<std::uint8_t>(o.note), 0});
+  }
+  return rows;
 }
 
 // Rows of `column` that hold a note, as (row, code) pairs.
@@ -85,7 +99,7 @@ TEST(BuildSong, RefusesNotesPastThePatternLimit) {
       ThrowsMessage<Error>(HasSubstr("row 65536")));
   EXPECT_THAT(
       [] {
-        build_song(notes_of(4, {{NoteEvent::MAX_TICK, 60}}), {});
+        build_song(notes_of(4, {{MAX_TRACK_TICK, 60}}), {});
       },
       ThrowsMessage<Error>(HasSubstr("1024 patterns")));
 }
@@ -101,12 +115,61 @@ TEST(BuildSong, SplitsEachRowAmongTheChannels) {
                                             {24, 55},  // equal to the thresholds
                                             {48, 30},
                                             {48, 54},  // both Wave: the higher wins
-                                        }),
+                                        },
+                                        cfg),
                                cfg);
   EXPECT_EQ(filled(song, P1), (Cells{{0, midi_to_uge(67, -1)}, {1, midi_to_uge(65, -1)}}));
   EXPECT_EQ(filled(song, P2), (Cells{{0, midi_to_uge(64, -1)}, {1, midi_to_uge(55, -1)}}));
   EXPECT_EQ(filled(song, WAVE), (Cells{{2, midi_to_uge(54, 1)}}));
   EXPECT_TRUE(filled(song, NOISE).empty());
+}
+
+// The file hands notes over as they end, track by track: whatever order they come in, a row
+// keeps the highest of each band.
+TEST(BuildSong, TheOrderNotesComeInChangesNothing) {
+  const std::vector<Onset> onsets = {{0, 60},  {0, 67},  {11, 66}, {13, 80}, {24, 54},
+                                     {30, 30}, {36, 72}, {48, 56}, {47, 57}, {2000, 40}};
+  const auto song = build_song(notes_of(96, onsets), {});
+  std::vector<Onset> reversed(onsets.rbegin(), onsets.rend());
+  std::vector<Onset> by_note = onsets;
+  std::sort(by_note.begin(), by_note.end(), [](Onset a, Onset b) { return a.note > b.note; });
+  for (const auto& order : {reversed, by_note}) {
+    const auto other = build_song(notes_of(96, order), {});
+    EXPECT_EQ(other.patterns, song.patterns);
+    EXPECT_EQ(other.grid, song.grid);
+  }
+  EXPECT_EQ(filled(song, P1),
+            (Cells{{0, midi_to_uge(67, -1)}, {1, midi_to_uge(80, -1)}, {2, midi_to_uge(72, -1)}}));
+  EXPECT_EQ(filled(song, P2), (Cells{{0, midi_to_uge(60, -1)}, {2, midi_to_uge(57, -1)}}));
+}
+
+// What a report takes from the rows: per band the cells written and the notes that lost theirs,
+// and of the note each cell kept whether it folds, starts off the row or is a drum hit.
+TEST(BuildSong, CountsWhatEachBandKeptAndDropped) {
+  RowNotes rows(96, {}, true);
+  const auto add = [&](std::int64_t tick, int note, int channel) {
+    rows.add(PlainNote{tick, tick + 1, static_cast<std::uint8_t>(note),
+                       static_cast<std::uint8_t>(channel)});
+  };
+  add(3, 70, 0);    // Pulse 1, row 0: lost to the 72 after it
+  add(0, 72, 0);    // kept, on its row's tick
+  add(26, 127, 9);  // row 1: a drum hit, folded, off its tick
+  add(24, 127, 0);  // the same note, earlier: kept in its place, on the tick
+  add(48, 60, 9);   // Pulse 2: a drum hit kept
+  add(72, 5, 0);    // Wave: folded
+  add(70, 5, 0);    // equal, earlier, off the tick: the one kept
+  const auto counts = rows.kept_counts();
+  EXPECT_EQ(counts[0].kept, 2);
+  EXPECT_EQ(counts[0].dropped_row, 2);
+  EXPECT_EQ(counts[0].folded, 1);
+  EXPECT_EQ(counts[0].moved, 0);
+  EXPECT_EQ(counts[0].drums, 0);
+  EXPECT_EQ(counts[1].kept, 1);
+  EXPECT_EQ(counts[1].drums, 1);
+  EXPECT_EQ(counts[2].kept, 1);
+  EXPECT_EQ(counts[2].dropped_row, 1);
+  EXPECT_EQ(counts[2].folded, 1);
+  EXPECT_EQ(counts[2].moved, 1);
 }
 
 TEST(BuildSong, HighNotesLeaveTheOtherChannelsEmpty) {
@@ -132,7 +195,7 @@ TEST(BuildSong, CarriesTheSettingsAndResolvesTheChoices) {
   cfg.p2_volume = 3;
   cfg.waveform = "Organ";
   cfg.wave_level = "25%";
-  const auto song = build_song(notes_of(96, {{0, 70}, {0, 60}, {0, 50}}), cfg);
+  const auto song = build_song(notes_of(96, {{0, 70}, {0, 60}, {0, 50}}, cfg), cfg);
   EXPECT_EQ(song.name, "Name");
   EXPECT_EQ(song.artist, "Artist");
   EXPECT_EQ(song.comment, "");
@@ -157,7 +220,7 @@ TEST(BuildSong, Failures) {
   // Choices resolve in a fixed order: the waveform is reported first.
   EXPECT_THAT(
       [&] {
-        build_song(notes_of(96, {{0, 60}}), cfg);
+        build_song(notes_of(96, {{0, 60}}, cfg), cfg);
       },
       ThrowsMessage<Error>(HasSubstr("waveform \"Noise\"")));
 }

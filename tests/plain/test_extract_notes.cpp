@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/error.h"
@@ -13,27 +14,48 @@
 
 namespace tessivar {
 
-// Internal linkage: other test files may print notes their own way.
-static void PrintTo(const NoteEvent& e, std::ostream* os) {
-  *os << "(" << e.tick << ", " << e.note << ")";
-}
-
 namespace {
+
+// A note's start and number: what the song is built from.
+struct Onset {
+  std::int64_t tick;
+  int note;
+
+  friend bool operator==(const Onset& a, const Onset& b) {
+    return a.tick == b.tick && a.note == b.note;
+  }
+  friend bool operator<(const Onset& a, const Onset& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.note < b.note;
+  }
+  friend void PrintTo(const Onset& o, std::ostream* os) {
+    *os << "(" << o.tick << ", " << o.note << ")";
+  }
+};
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-NoteList extract(const midi::File& f) {
+std::vector<PlainNote> notes_of(const midi::File& f) {
   const std::string bytes = f.bytes();
-  return extract_notes_from_bytes(midi::data(bytes), bytes.size());
+  std::vector<PlainNote> notes;
+  extract_notes(midi::data(bytes), bytes.size(), [&](const PlainNote& n) { notes.push_back(n); });
+  return notes;
+}
+
+// The onsets handed over, sorted: the order they come in is the order the notes end.
+std::vector<Onset> extract(const midi::File& f) {
+  std::vector<Onset> onsets;
+  for (const PlainNote& n : notes_of(f)) onsets.push_back({n.start, n.pitch});
+  std::sort(onsets.begin(), onsets.end());
+  return onsets;
 }
 
 TEST(ExtractNotes, FollowsNoteOnsAndOffsPerTrack) {
   const struct {
     const char* name;
     std::function<void(midi::File&)> build;
-    std::vector<NoteEvent> expected;
+    std::vector<Onset> expected;
   } cases[] = {
       {"note-on with velocity 0 ends the note",
        [](midi::File& f) { f.track().note_on(0, 60, 100).note_on(96, 60, 0); },
@@ -69,7 +91,7 @@ TEST(ExtractNotes, FollowsNoteOnsAndOffsPerTrack) {
              .note_off(1, 62);
        },
        {{0, 60}, {11238, 62}}},
-      {"each track counts from tick 0 and ties sort by note",
+      {"each track counts from tick 0",
        [](midi::File& f) {
          f.track().note_on(0, 64, 100).note_off(96, 64);
          f.track().note_on(0, 60, 100).note_off(96, 60);
@@ -97,7 +119,7 @@ TEST(ExtractNotes, FollowsNoteOnsAndOffsPerTrack) {
          f.track().note_on(10, 60, 100).note_off(10, 60);
        },
        {{0, 60}, {0, 60}, {10, 60}}},
-      {"notes ending out of order come out sorted by start",
+      {"notes ending out of order",
        [](midi::File& f) {
          f.track()
              .note_on(0, 72, 100)
@@ -110,7 +132,7 @@ TEST(ExtractNotes, FollowsNoteOnsAndOffsPerTrack) {
              .note_off(1, 0);
        },
        {{0, 72}, {10, 48}, {10, 127}, {20, 0}}},
-      {"a chord written top down comes out by note",
+      {"a chord written top down",
        [](midi::File& f) {
          f.track()
              .note_on(4, 67, 100)
@@ -160,7 +182,7 @@ TEST(ExtractNotes, FollowsNoteOnsAndOffsPerTrack) {
     SCOPED_TRACE(c.name);
     midi::File f(96);
     c.build(f);
-    EXPECT_EQ(extract(f).notes, c.expected);
+    EXPECT_EQ(extract(f), c.expected);
   }
 }
 
@@ -168,62 +190,32 @@ TEST(ExtractNotes, KeepsOnlyTheLastStartOfANoteRestartedThousandsOfTimes) {
   midi::File f(96);
   auto& t = f.track();
   t.note_on(0, 62, 100);  // sounding throughout
-  std::vector<NoteEvent> expected{{0, 62}};
+  std::vector<Onset> expected{{0, 62}};
   for (int i = 1; i <= 20000; ++i) {
     t.note_on(1, 60, 100).note_on(0, 60, 100).note_on(0, 70, 100).note_off(0, 70);
     expected.push_back({i, 70});
   }
   t.note_off(1, 60).note_off(0, 62);
   expected.insert(expected.end() - 1, {20000, 60});
-  EXPECT_EQ(extract(f).notes, expected);
+  EXPECT_EQ(extract(f), expected);
 }
 
-// Beside the file's bytes, the note list is what a large file costs: whatever the file holds,
-// the list needs no more room than a file of plain notes, eight bytes for every six of the file.
-TEST(ExtractNotes, TheNoteListNeverNeedsMoreRoomThanPlainNotes) {
-  constexpr int NOTES = 30000;
-  struct Case {
-    const char* name;
-    std::function<void(midi::Track&, int)> add;
+TEST(ExtractNotes, HandsOverEachNoteAsItEndsWithItsEndAndItsNoteOnsChannel) {
+  midi::File f(96);
+  f.track()
+      .note_on(0, 60, 100, 9)
+      .note_on(10, 64, 100, 2)
+      .note_off(5, 64, 0, 3)  // another channel's note-off ends it all the same
+      .note_off(5, 60, 0, 9);
+  f.track().note_on(1, 60, 100).note_off(1, 60);
+  const std::vector<PlainNote> notes = notes_of(f);
+  ASSERT_EQ(notes.size(), 3u);
+  const auto as_tuple = [](const PlainNote& n) {
+    return std::make_tuple(n.start, n.end, static_cast<int>(n.pitch), static_cast<int>(n.channel));
   };
-  // Running status throughout, as in the smallest files: three bytes per event.
-  const Case cases[] = {
-      {"plain notes",
-       [](midi::Track& t, int) {
-         t.running(1, {60, 100}).running(0, {60, 0});
-       }},
-      {"every note restarted once",
-       [](midi::Track& t, int) {
-         t.running(1, {60, 100}).running(0, {60, 100}).running(0, {60, 0});
-       }},
-      {"restarted in a chord",
-       [](midi::Track& t, int i) {
-         t.running(1, {40 + i % 3, 100}).running(0, {40 + (i + 1) % 3, 100});
-         t.running(0, {40 + i % 3, 0});
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    midi::File f(96);
-    auto& t = f.track().note_on(0, 70, 100).running(0, {70, 0});
-    for (int i = 0; i < NOTES; ++i) c.add(t, i);
-    const std::string bytes = f.bytes();
-    const NoteList list = extract_notes_from_bytes(midi::data(bytes), bytes.size());
-
-    EXPECT_EQ(list.notes.size(), NOTES + 1u);
-    EXPECT_TRUE(std::is_sorted(list.notes.begin(), list.notes.end()));
-    EXPECT_LE(list.notes.capacity() * sizeof(NoteEvent), bytes.size() * 8 / 6 + 64 * 8);
-  }
-}
-
-TEST(ExtractNotes, PassesOnTheTicksPerBeat) {
-  for (const auto& [division, expected] :
-       std::vector<std::pair<int, std::int64_t>>{{96, 96}, {0, 0}, {0xE728, 500}}) {
-    SCOPED_TRACE(division);
-    midi::File f(division);
-    f.track().note_on(0, 60, 100).note_off(1, 60);
-    EXPECT_EQ(extract(f).ticks_per_beat, expected);
-  }
+  EXPECT_EQ(as_tuple(notes[0]), std::make_tuple(10, 15, 64, 2));
+  EXPECT_EQ(as_tuple(notes[1]), std::make_tuple(0, 20, 60, 9));
+  EXPECT_EQ(as_tuple(notes[2]), std::make_tuple(1, 2, 60, 0));
 }
 
 TEST(ExtractNotes, PassesReaderFailuresOnUnchanged) {
