@@ -181,11 +181,30 @@ std::vector<std::size_t> planned_channels(const std::vector<ChannelHomes>& plan,
   return main;
 }
 
+// Per line, whether three or more of its notes sound at once somewhere: the pedal (or the
+// writing) makes chords of it, broken chords that ring, not a tune whose notes merely overlap.
+std::vector<bool> pile_up(const std::vector<PlacedNote>& placed, const Lines& lines) {
+  std::vector<std::array<std::int64_t, 2>> ends(lines.list.size(), {0, 0});  // the two latest
+  std::vector<bool> piles(lines.list.size(), false);
+  for (std::size_t k = 0; k < placed.size(); ++k) {
+    auto& e = ends[lines.of[k]];
+    if (e[0] > placed[k].on && e[1] > placed[k].on) piles[lines.of[k]] = true;
+    if (placed[k].off > e[0]) {
+      e[1] = std::max(e[1], e[0]);
+      e[0] = placed[k].off;
+    } else {
+      e[1] = std::max(e[1], placed[k].off);
+    }
+  }
+  return piles;
+}
+
 struct Sounding {
   std::int64_t on = 0;
   std::int64_t off = 0;
   bool used = false;
   bool borrowed = false;  // a note of a line other than the channel's own
+  std::uint16_t line = 0;
 };
 
 // Places the notes row by row: each line's first note on its channel, the rest where a line
@@ -207,6 +226,7 @@ class LinePlacer {
         upcoming_(lines.list.size(), placed.size()) {
     voices_.lines.resize(lines.list.size());
     planned_ = planned_channels(plan_, lines.list.size());
+    piles_ = pile_up(placed, lines);
     for (const Line& l : lines.list)
       automatic_.push_back(parts.choices[l.part].channel == PartChannel::automatic);
     for (std::size_t k = placed.size(); k-- > 0;) {
@@ -239,7 +259,8 @@ class LinePlacer {
   void place_row(std::size_t first, std::size_t last);
   void place_at_home(std::vector<std::size_t>& row, std::vector<std::size_t>& left);
   void place_group(std::size_t c, const std::vector<std::size_t>& group,
-                   std::vector<std::size_t>& others);
+                   std::vector<std::size_t>& others, bool borrowed);
+  std::size_t ring_on(std::size_t home, std::size_t line, const PlacedNote& o) const;
   double borrow_cost(std::size_t c, const PlacedNote& o, std::size_t line);
   bool borrow(std::size_t k);
   std::size_t unison_channel(std::size_t k) const;
@@ -287,6 +308,7 @@ class LinePlacer {
   const PitchedChannels& channels_;
   bool arpeggio_;
   std::int64_t near_end_;
+  std::vector<bool> piles_;           // per line, whether three of its notes ever sound at once
   std::vector<std::size_t> planned_;  // per line, the channel it is at home on most (ANY: none)
   std::vector<std::size_t> next_of_line_;  // per note, its line's next (placed_.size(): none)
   std::vector<std::size_t> upcoming_;      // per line, its first note after the rows placed
@@ -384,7 +406,9 @@ void LinePlacer::place_at_home(std::vector<std::size_t>& row, std::vector<std::s
       std::sort(group.begin() + 1, group.end(),
                 [&](std::size_t a, std::size_t b) { return placed_[a].pitch > placed_[b].pitch; });
     }
-    place_group(static_cast<std::size_t>(home), group, others);
+    const std::size_t spare = ring_on(static_cast<std::size_t>(home), line, placed_[group.front()]);
+    place_group(spare < PITCHED_CHANNELS ? spare : static_cast<std::size_t>(home), group, others,
+                spare < PITCHED_CHANNELS);
   }
   left.insert(left.end(), others.begin(), others.end());
 }
@@ -393,7 +417,7 @@ void LinePlacer::place_at_home(std::vector<std::size_t>& row, std::vector<std::s
 // the others within 15 semitones below it make a chord with it, played from its lowest note
 // upwards as 0xy; the rest go to `others`.
 void LinePlacer::place_group(std::size_t c, const std::vector<std::size_t>& group,
-                             std::vector<std::size_t>& others) {
+                             std::vector<std::size_t>& others, bool borrowed) {
   const PlacedNote& top = placed_[group.front()];
   std::vector<std::size_t>& chord = buffers_.chord;
   chord.clear();
@@ -405,7 +429,7 @@ void LinePlacer::place_group(std::size_t c, const std::vector<std::size_t>& grou
     (fits ? chord : others).push_back(group[i]);
   }
   if (chord.empty()) {
-    put(c, group.front(), false);
+    put(c, group.front(), borrowed);
     return;
   }
   const std::size_t base = chord.back();
@@ -413,14 +437,14 @@ void LinePlacer::place_group(std::size_t c, const std::vector<std::size_t>& grou
   const int highest_step = songfile::LAST_NOTE - songfile::midi_to_uge(low, channels_.shifts[c]);
   if (top.pitch - low > highest_step) {
     others.insert(others.end(), chord.begin(), chord.end());
-    put(c, group.front(), false);
+    put(c, group.front(), borrowed);
     return;
   }
   const int x = chord.size() > 1 ? placed_[chord.front()].pitch - low : top.pitch - low;
   const int y = top.pitch - low;
   std::int64_t until = top.off;
   for (const std::size_t k : chord) until = std::min(until, placed_[k].off);
-  put(c, base, false);
+  put(c, base, borrowed);
   VoiceNote& v = voices_.channels[c].back();
   v.arpeggio = static_cast<std::uint8_t>(x << 4 | y);
   v.arp_off = until;
@@ -430,6 +454,30 @@ void LinePlacer::place_group(std::size_t c, const std::vector<std::size_t>& grou
   voices_.arpeggios += steps;
   ++voices_.lines[lines_.of[group.front()]].kept[c];
   for (std::size_t i = 0; i + 1 < chord.size(); ++i) ++voices_.lines[lines_.of[chord[i]]].kept[c];
+}
+
+// Where the line's note before `o` still sounds on its home channel, held past `o`'s start by the
+// pedal, and the line piles up notes so (broken chords, not a tune played legato), a channel that
+// nobody needs until `o` ends: `o` plays there and lets the held note ring. PITCHED_CHANNELS when
+// the held note is to end here (or there is none).
+std::size_t LinePlacer::ring_on(std::size_t home, std::size_t line, const PlacedNote& o) const {
+  const Sounding& held = sounding_[home];
+  if (!automatic(line) || !piles_[line] || !held.used || held.line != line ||
+      held.off <= o.on + near_end_)
+    return PITCHED_CHANNELS;
+  for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+    if (c == home || !parts_.routes.open[c] || taken_[c]) continue;
+    const Sounding& s = sounding_[c];
+    if (s.used && s.off > o.on + near_end_) continue;
+    if (o.pitch < channels_.ranges[c].low || o.pitch > channels_.ranges[c].high) continue;
+    const std::int32_t own = homes()[c];
+    if (own != NO_LINE) {
+      const std::size_t next = upcoming_[static_cast<std::size_t>(own)];
+      if (next < placed_.size() && placed_[next].on < o.off) continue;
+    }
+    return c;
+  }
+  return PITCHED_CHANNELS;
 }
 
 // What taking channel `c` costs a note of a line that has no channel here (lower is better), or
@@ -522,7 +570,7 @@ void LinePlacer::ride_left(const std::vector<std::size_t>& left) {
 void LinePlacer::put(std::size_t c, std::size_t k, bool borrowed) {
   const PlacedNote& o = placed_[k];
   voices_.channels[c].push_back(o.voice());
-  sounding_[c] = {o.on, o.off, true, borrowed};
+  sounding_[c] = {o.on, o.off, true, borrowed, lines_.of[k]};
   taken_[c] = true;
   row_pitch_[c] = static_cast<std::int16_t>(o.pitch);
   auto& tally = voices_.lines[lines_.of[k]];

@@ -306,5 +306,45 @@ TEST(Lines, ALinesNotesBeforeItHasAChannelPlayWhereItWillStay) {
   EXPECT_EQ(parts[3].on[1], parts[3].notes);  // the alto's channel
 }
 
+// Broken chords under the pedal (one note struck at a time, each held through its bar) ring out on
+// the channels nobody needs, as a piano's do; a tune whose notes only overlap the next one stays
+// on its one channel, its next note ending the one before.
+TEST(Lines, BrokenChordsHeldByThePedalRingOnChannelsNobodyNeedsATuneOverlappingStaysWhole) {
+  static const int triads[4][3] = {{60, 64, 67}, {60, 65, 69}, {59, 62, 67}, {60, 64, 67}};
+  midi::File pedalled(96);  // 120 BPM: a bar is 2 s
+  auto& t = pedalled.track().tempo(0, 500000);
+  std::uint32_t wait = 0;  // since the last event
+  for (const auto& triad : triads) {
+    t.control(wait, 64, 127);
+    wait = 0;
+    for (const int pitch : triad) {  // struck on the bar's first three beats, released at once
+      t.note_on(wait, pitch, 90).note_off(24, pitch);
+      wait = 72;
+    }
+    t.control(wait + 96 - 8, 64, 0);  // lifted just before the next bar
+    wait = 8;
+  }
+  const Conversion rung = arranged(pedalled);
+  std::vector<Note> legato;
+  for (std::uint32_t beat = 0; beat < 16; ++beat)
+    legato.push_back({beat * BEAT, beat * BEAT + 120, 72 + static_cast<int>(beat % 5)});
+  midi::File tune(96);
+  write(tune.track().tempo(0, 500000), 0, legato);
+  const Conversion whole = arranged(tune);
+
+  int chord_notes = 0;
+  for (const auto& h : quality::play(rung.module)) {
+    SCOPED_TRACE(h.start);
+    const double lift = 2.0 * (static_cast<int>((h.start + 0.1) / 2.0) + 1) - 8 / 192.0;
+    EXPECT_NEAR(h.end, lift, 0.03);
+    ++chord_notes;
+  }
+  EXPECT_EQ(chord_notes, 12);
+  const auto parts = quality::part_channels(performance_of(tune), quality::play(whole.module));
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0].heard, parts[0].notes);
+  EXPECT_EQ(parts[0].one_channel(), 1.0);
+}
+
 }  // namespace
 }  // namespace tessivar
