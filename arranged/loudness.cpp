@@ -1,19 +1,26 @@
 #include "arranged/loudness.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tessivar {
 
 std::vector<float> note_loudness(const Performance& performance, bool normalise) {
+  // Each velocity's share of full level, worked out once rather than for every note.
+  std::array<double, 128> of_velocity{};
+  for (std::size_t v = 0; v < of_velocity.size(); ++v)
+    of_velocity[v] = static_cast<double>(v) / 127.0;
   // In start order: channel volume and expression change over time.
-  std::vector<float> loudness(performance.notes.size());
+  std::vector<float> loudness;
+  loudness.reserve(performance.notes.size());
   ChannelLevels levels(performance.controls);
   float loudest = 0;
-  for (std::size_t i = 0; i < performance.notes.size(); ++i) {
-    const PerformedNote& n = performance.notes[i];
-    const double level = n.velocity / 127.0 * levels.level(n.channel, n.start_tick);
-    loudness[i] = static_cast<float>(level * level);
-    loudest = std::max(loudest, loudness[i]);
+  for (const PerformedNote& n : performance.notes) {
+    const double level = of_velocity[static_cast<std::size_t>(n.velocity) & 127] *
+                         levels.level(static_cast<int>(n.channel), n.start_tick);
+    const auto l = static_cast<float>(level * level);
+    loudness.push_back(l);
+    loudest = std::max(loudest, l);
   }
   if (normalise && loudest > 0) {
     for (float& l : loudness) l = std::min(1.0f, l / loudest);

@@ -308,13 +308,14 @@ bool is_kept_controller(int number) {
   }
 }
 
-double ChannelLevels::level(int channel, std::int64_t tick) {
+void ChannelLevels::read_until(std::int64_t tick) {
   while (next_ < controls_.size() && controls_[next_].tick <= tick) {
     const ControlChange& c = controls_[next_++];
-    if (c.controller == controller::VOLUME) volume_[c.channel & 15] = c.value;
-    if (c.controller == controller::EXPRESSION) expression_[c.channel & 15] = c.value;
+    const auto channel = static_cast<std::size_t>(c.channel & 15);
+    if (c.controller == controller::VOLUME) volume_[channel] = c.value & 127;
+    if (c.controller == controller::EXPRESSION) expression_[channel] = c.value & 127;
+    level_[channel] = volume_[channel] / 127.0 * (expression_[channel] / 127.0);
   }
-  return volume_[channel & 15] / 127.0 * (expression_[channel & 15] / 127.0);
 }
 
 }  // namespace tessivar

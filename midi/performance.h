@@ -8,10 +8,12 @@
 // arranged conversion and the window's preview read this; the plain conversion reads the file its
 // own way (plain/extract_notes.h).
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,19 +146,29 @@ Performance read_performance(const std::filesystem::path& midi_path);
 
 // The level 0..1 that channel volume and expression give a note of `channel` at `tick`
 // (127/127 at the start, as General MIDI devices reset to 100 and 127: the file's own values win).
+// A note a time is asked for, so each channel's level is worked out when a change sets it, not
+// for every note.
 class ChannelLevels {
  public:
-  explicit ChannelLevels(const std::vector<ControlChange>& controls) : controls_(controls) {}
+  explicit ChannelLevels(const std::vector<ControlChange>& controls) : controls_(controls) {
+    std::fill(std::begin(level_), std::end(level_), 1.0);
+  }
   // Ticks must not decrease from call to call.
-  double level(int channel, std::int64_t tick);
+  double level(int channel, std::int64_t tick) {
+    if (next_ < controls_.size() && controls_[next_].tick <= tick) read_until(tick);
+    return level_[channel & 15];
+  }
 
  private:
+  void read_until(std::int64_t tick);
+
   const std::vector<ControlChange>& controls_;
   std::size_t next_ = 0;
   std::uint8_t volume_[16] = {127, 127, 127, 127, 127, 127, 127, 127,
                               127, 127, 127, 127, 127, 127, 127, 127};
   std::uint8_t expression_[16] = {127, 127, 127, 127, 127, 127, 127, 127,
                                   127, 127, 127, 127, 127, 127, 127, 127};
+  double level_[16];  // volume / 127 times expression / 127, as they stand
 };
 
 }  // namespace tessivar
