@@ -25,16 +25,21 @@ std::int64_t start_of(const PerformedNote& n) {
 
 // Note matching, track by track: a note starts at its note-on and ends at the next note-off (or
 // note-on with velocity 0) of the same channel and pitch in its track, or when the same pitch
-// starts again there. Each track's notes stay in the order they start, a run of their own.
+// starts again there. Each track's notes stay in the order they start, a run of their own. What
+// a track leaves to do at its end (notes still sounding, notes to drop, ties out of pitch order)
+// is counted as it is read, so that a track with none of it is not gone over again.
 class NoteMatcher {
  public:
   NoteMatcher(std::vector<PerformedNote>& notes, std::int64_t ticks_per_beat)
       : notes_(notes), sixteenth_(std::max<std::int64_t>(1, ticks_per_beat / 4)) {}
 
+  // Every slot is silent here: the last track's end silenced those it left sounding.
   void start_track(int track) {
     first_ = notes_.size();
     track_ = track;
-    std::fill(sounding_.begin(), sounding_.end(), SILENT);
+    ended_ = 0;
+    to_drop_ = 0;
+    ties_in_order_ = true;
   }
 
   void note_event(const MidiEvent& event, std::int64_t now, int track_number) {
@@ -47,6 +52,10 @@ class NoteMatcher {
     if (now >= PerformedNote::MAX_NOTE_TICK) {
       throw Error("track " + std::to_string(track_number) + ": a note starts at tick " +
                   std::to_string(now) + ", past any song's reach");
+    }
+    if (notes_.size() > first_ && notes_.back().start_tick == now &&
+        notes_.back().pitch > event.note) {
+      ties_in_order_ = false;
     }
     slot = notes_.size();
     PerformedNote note{};
@@ -62,31 +71,44 @@ class NoteMatcher {
   // A drum note that never ends lasts a sixteenth; an unended pitched note, or one that ended
   // where it started, goes. Adds the track's notes as a run, ties in order, when it kept any.
   void end_track(std::vector<std::size_t>& run_starts) {
+    if (ended_ < notes_.size() - first_) end_sounding();
     const auto begin = notes_.begin() + static_cast<std::ptrdiff_t>(first_);
-    for (auto n = begin; n != notes_.end(); ++n) {
-      if (n->end_tick < 0 && n->is_drum()) {
-        n->end_tick = std::min(n->start_tick + sixteenth_, PerformedNote::MAX_NOTE_TICK) &
-                      PerformedNote::MAX_NOTE_TICK;
-      }
+    if (to_drop_ > 0) {
+      notes_.erase(
+          std::remove_if(begin, notes_.end(),
+                         [](const PerformedNote& n) { return n.end_tick < 0 || n.velocity == 0; }),
+          notes_.end());
     }
-    notes_.erase(
-        std::remove_if(begin, notes_.end(),
-                       [](const PerformedNote& n) { return n.end_tick < 0 || n.velocity == 0; }),
-        notes_.end());
     if (notes_.size() == first_) return;
-    runs::order_ties(notes_.begin() + static_cast<std::ptrdiff_t>(first_), notes_.end(), start_of,
-                     earlier);
+    if (!ties_in_order_) runs::order_ties(begin, notes_.end(), start_of, earlier);
     run_starts.push_back(first_);
   }
 
  private:
   // A note-off, or the same pitch starting again, ends the sounding note; one that would end
   // where it starts is marked to go.
-  static void end_note(PerformedNote& note, std::int64_t now) {
+  void end_note(PerformedNote& note, std::int64_t now) {
+    ++ended_;
     if (now > note.start_tick) {
       note.end_tick = std::min(now, PerformedNote::MAX_NOTE_TICK) & PerformedNote::MAX_NOTE_TICK;
     } else {
       note.velocity = 0;
+      ++to_drop_;
+    }
+  }
+
+  // The notes the track leaves sounding: a drum note lasts a sixteenth, a pitched one goes.
+  void end_sounding() {
+    for (std::size_t& slot : sounding_) {
+      if (slot == SILENT) continue;
+      PerformedNote& n = notes_[slot];
+      if (n.is_drum()) {
+        n.end_tick = std::min(n.start_tick + sixteenth_, PerformedNote::MAX_NOTE_TICK) &
+                     PerformedNote::MAX_NOTE_TICK;
+      } else {
+        ++to_drop_;
+      }
+      slot = SILENT;
     }
   }
 
@@ -96,6 +118,9 @@ class NoteMatcher {
   std::vector<std::size_t> sounding_ = std::vector<std::size_t>(16 * 128, SILENT);
   std::size_t first_ = 0;
   int track_ = 0;
+  std::size_t ended_ = 0;      // notes of the track ended by a note-off or a restart
+  std::size_t to_drop_ = 0;    // notes of the track that go at its end
+  bool ties_in_order_ = true;  // no note starts with a lower pitch than the one before it
 };
 
 // The earliest tick a loop point is marked at, over all tracks.

@@ -63,6 +63,44 @@ TEST(Performance, UnendedPitchedNotesAreDroppedAsInThePlainExtraction) {
   EXPECT_EQ(p.notes[0].pitch, 64);
 }
 
+// What one track leaves at its end stays its own: its unended notes (a drum lasts a sixteenth, a
+// pitched note goes) do not end at the next track's notes of the same channel and pitch; a note
+// that ends where it starts goes; a chord written top down comes by pitch.
+TEST(Performance, EachTrackEndsItsOwnNotesAndOrdersItsChordsByPitch) {
+  midi::File f(96);
+  f.track()
+      .note_on(0, 50, 100)    // never ended
+      .note_on(0, 38, 90, 9)  // never ended, a drum
+      .note_on(10, 72, 80)
+      .note_on(0, 67, 80)
+      .note_on(0, 64, 80)
+      .note_off(20, 72)
+      .note_off(0, 67)
+      .note_off(0, 64);
+  f.track()
+      .note_on(5, 50, 100)
+      .note_off(5, 50)
+      .note_on(0, 38, 60, 9)
+      .note_off(4, 38, 0, 9)
+      .note_on(0, 55, 70)  // ends where it starts
+      .note_off(0, 55);
+  struct Expected {
+    std::int64_t start, end;
+    int pitch, track;
+  };
+  const std::vector<Expected> expected = {{0, 24, 38, 0},  {5, 10, 50, 1},  {10, 14, 38, 1},
+                                          {10, 30, 64, 0}, {10, 30, 67, 0}, {10, 30, 72, 0}};
+  const Performance p = read(f);
+  ASSERT_EQ(p.notes.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p.notes[i].start_tick, expected[i].start);
+    EXPECT_EQ(p.notes[i].end_tick, expected[i].end);
+    EXPECT_EQ(p.notes[i].pitch, expected[i].pitch);
+    EXPECT_EQ(p.notes[i].track, expected[i].track);
+  }
+}
+
 TEST(Performance, KeepsTheControllersThatShapeNotesCountsTheRestAndReadsBendsAndPrograms) {
   midi::File f(96);
   f.track()
