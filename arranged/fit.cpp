@@ -15,21 +15,20 @@ namespace {
 // The grids a song may take, finest first.
 constexpr int GRIDS[] = {12, 8, 6, 4, 3, 2};
 
-// Onsets of the file on the rows of a grid.
-std::int64_t onsets_on_rows(const Performance& performance, int rows_per_beat) {
-  const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
-  std::int64_t on = 0;
-  // A chord's notes share a start: one test for them all.
-  std::int64_t tick = -1;
-  bool on_this = false;
-  for (const PerformedNote& n : performance.notes) {
-    if (n.start_tick != tick) {
-      tick = n.start_tick;
-      on_this = on_row(tick, tpb, rows_per_beat);
-    }
-    on += on_this;
+// Onsets of the file on the rows of each grid of GRIDS up to `grid`, in one pass over the
+// notes' starts.
+std::vector<std::pair<std::int64_t, int>> onsets_on_rows(const Performance& performance, int grid) {
+  std::vector<std::pair<std::int64_t, int>> grids;  // onsets on rows, rows per beat
+  for (const int g : GRIDS) {
+    if (g <= grid) grids.emplace_back(0, g);
   }
-  return on;
+  const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
+  for_each_start(performance.notes, [&](const NotesAtStart& at) {
+    for (auto& [on, rpb] : grids) {
+      if (on_row(at.tick, tpb, rpb)) on += at.notes;
+    }
+  });
+  return grids;
 }
 
 std::string tempo_name(TempoMode mode) {
@@ -56,10 +55,7 @@ bool fits_one_bank(const songfile::Module& module, songfile::ExportLayout layout
 
 std::vector<ArrangeChoice> fit_choices(const Performance& performance, const ArrangeChoice& asked,
                                        int grid) {
-  std::vector<std::pair<std::int64_t, int>> grids;  // onsets on rows, rows per beat
-  for (const int g : GRIDS) {
-    if (g <= grid) grids.emplace_back(onsets_on_rows(performance, g), g);
-  }
+  std::vector<std::pair<std::int64_t, int>> grids = onsets_on_rows(performance, grid);
   // The most onsets on rows first; of grids that hold as many, the finer.
   std::stable_sort(grids.begin(), grids.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -49,43 +49,51 @@ double fast_bpm(const TempoMap& tempo, std::int64_t last_tick) {
   return bpm_below;
 }
 
+// A grid's score: the onsets it puts on rows (within a 64th of a row) and keeps apart.
 struct Grid {
   int rpb;
   double on_rows = 0;     // the share of onsets on rows
   std::int64_t kept = 0;  // onsets the rows keep apart
   bool fits = false;
-};
-
-// Counts the onsets `grid` puts on rows (within a 64th of a row) and keeps apart.
-void score_grid(Grid& grid, const std::vector<PerformedNote>& notes, std::int64_t tpb) {
+  // While the starts are read: the onsets on rows, and the row they fall on with its pitches
+  // (sorted by pitch within a tick: a rough count of distinct ones) and whether a drum hits it.
   std::int64_t on = 0;
   std::int64_t row = -1;
-  int pitches = 0;
+  std::int64_t pitches = 0;
   bool drum = false;
-  // The row and whether it is on it, once for the notes of one start (a chord's).
-  std::int64_t tick = -1, r = -1;
-  bool on_this = false;
-  for (const PerformedNote& n : notes) {
-    if (n.start_tick != tick) {
-      tick = n.start_tick;
-      r = (tick * grid.rpb + tpb / 2) / tpb;
-      on_this = on_row(tick, tpb, grid.rpb);
-    }
-    if (on_this) ++on;
+
+  void add(const NotesAtStart& at, std::int64_t tpb) {
+    const std::int64_t r = (at.tick * rpb + tpb / 2) / tpb;
+    if (on_row(at.tick, tpb, rpb)) on += at.notes;
     if (r != row) {
-      grid.kept += std::min(pitches, 3) + (drum ? 1 : 0);
+      close_row();
       row = r;
-      pitches = 0;
-      drum = false;
     }
-    if (n.is_drum()) {
-      drum = true;
-    } else {
-      ++pitches;  // sorted by pitch within a tick: a rough count of distinct pitches
-    }
+    pitches += at.pitched;
+    drum = drum || at.drum;
   }
-  grid.kept += std::min(pitches, 3) + (drum ? 1 : 0);
-  grid.on_rows = notes.empty() ? 1.0 : static_cast<double>(on) / static_cast<double>(notes.size());
+  void close_row() {
+    kept += std::min<std::int64_t>(pitches, 3) + (drum ? 1 : 0);
+    pitches = 0;
+    drum = false;
+  }
+};
+
+// Scores the grids of `grids` that `fits`, and always that of 4 rows a beat, in one pass over
+// the notes' starts.
+template <std::size_t N>
+void score_grids(Grid (&grids)[N], const std::vector<PerformedNote>& notes, std::int64_t tpb) {
+  const auto scored = [](const Grid& g) { return g.fits || g.rpb == 4; };
+  for_each_start(notes, [&](const NotesAtStart& at) {
+    for (Grid& g : grids) {
+      if (scored(g)) g.add(at, tpb);
+    }
+  });
+  for (Grid& g : grids) {
+    if (!scored(g)) continue;
+    g.close_row();
+    g.on_rows = notes.empty() ? 1.0 : static_cast<double>(g.on) / static_cast<double>(notes.size());
+  }
 }
 
 }  // namespace
@@ -219,9 +227,8 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
     const double shortest_row_ticks = 60.0 / bpm / g.rpb * hz;
     const auto rows = static_cast<double>(last_tick) * g.rpb / static_cast<double>(tpb) + 2;
     g.fits = rows <= static_cast<double>(max_rows) && shortest_row_ticks >= 2.0;
-    if (!g.fits && g.rpb != 4) continue;
-    score_grid(g, notes, tpb);
   }
+  score_grids(grids, notes, tpb);
 
   bool any_on_rows = false;
   for (const Grid& g : grids) any_on_rows |= g.fits && g.on_rows >= 0.95;

@@ -82,6 +82,34 @@ RowTiming plan_rows(const TempoMap& tempo, int rows_per_beat, std::size_t rows,
 // Whether a MIDI tick falls on a row of the grid, within a 64th of a row.
 bool on_row(std::int64_t tick, std::int64_t ticks_per_beat, int rows_per_beat);
 
+// The notes that start on one tick (a chord's, a beat's hits): what depends on the start alone,
+// such as its row on a grid, is worked out once for them all.
+struct NotesAtStart {
+  std::int64_t tick = -1;
+  std::int64_t notes = 0;
+  std::int64_t pitched = 0;  // not on the drum channel
+  bool drum = false;         // any on it
+};
+
+// Calls `f` with each start of `notes` (sorted by start), in order.
+template <class F>
+void for_each_start(const std::vector<PerformedNote>& notes, F f) {
+  NotesAtStart at;
+  for (const PerformedNote& n : notes) {
+    if (n.start_tick != at.tick) {
+      if (at.notes > 0) f(at);
+      at = NotesAtStart{n.start_tick, 0, 0, false};
+    }
+    ++at.notes;
+    if (n.is_drum()) {
+      at.drum = true;
+    } else {
+      ++at.pitched;
+    }
+  }
+  if (at.notes > 0) f(at);
+}
+
 // Of 4, 8, 6 and 12 rows per beat: the grid that places the most onsets on rows and keeps the
 // most of them apart (at most three pitches and one drum per row count), with rows of at least
 // two ticks and at most `max_rows` rows. A grid that puts fewer than 95% of the onsets on rows
