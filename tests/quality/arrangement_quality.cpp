@@ -301,14 +301,17 @@ int main(int argc, char** argv) {
             arpeggio ? "median onset recall at least 0.95 of the limit"
                      : "median onset recall at least 0.80 of the limit");
     require(worst_onset >= 0.5, "worst onset recall at least 0.5 of the limit");
-    // The aim is three lines in four; this floor (0.58 to 0.59 is reached over the sample folder)
-    // guards against regressions. The measure counts a note on every channel that sounds its
-    // pitch, so a part that an ensemble doubles in unison is heard on its partners' channels too
-    // while its own channel plays a more salient line (most misses: the orchestral scores, where
-    // dozens of parts share three channels), and a part that plays a tune over its own bass in
-    // one track is two lines on two channels by design.
-    require(100 * whole_lines >= 55 * line_one.size(),
-            "at least 0.55 of the lines keep 0.95 of their notes on one channel");
+    // The aim is three lines in four; this floor (0.61 is reached over the sample folder, 0.58
+    // with arpeggios) guards against regressions. The measure counts a note on every channel that
+    // sounds its pitch, so a part that an ensemble doubles in unison is heard on its partners'
+    // channels too while its own channel plays a more salient line (the misses in the orchestral
+    // scores are written wholly on one channel but for the timpani's rolls, split as chords, and
+    // a clarinet's two voices), and a part that plays a tune over its own bass in one track is
+    // two lines on two channels by design.
+    const std::size_t floor = arpeggio ? 57 : 60;
+    require(100 * whole_lines >= floor * line_one.size(),
+            arpeggio ? "at least 0.57 of the lines keep 0.95 of their notes on one channel"
+                     : "at least 0.60 of the lines keep 0.95 of their notes on one channel");
     require(median(line_one) >= 0.97, "the median line keeps 0.97 of its notes on one channel");
     require(median(melody_kept) >= 0.95, "parts named as the melody keep 0.95 of their notes");
     require(median(melody_one) >= 0.95,
