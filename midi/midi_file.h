@@ -147,6 +147,35 @@ class MidiReader {
     return in_track_ && quick_event(event) ? true : any_event(event);
   }
 
+  // Hands `f(delta, status, data1, data2)` the events that follow while each is one next_event
+  // reads quickest (a note, a controller or a bend with a one-byte delta, under running status or
+  // with its status byte, in bounds), and stops before the first that is not, for next_event.
+  // For a reader that wants notes at speed: no event is filled in and nothing else is looked at.
+  template <class F>
+  void quick_events(F&& f) {
+    if (!in_track_) return;
+    const std::uint8_t* const first = track_.peek(0);
+    const std::uint8_t* const end = first + track_.remaining();
+    const std::uint8_t* b = first;
+    std::uint8_t status = running_status_;  // kept here: what `f` writes cannot change it
+    while (end - b >= 4 && (b[0] | b[2]) < 0x80) {
+      std::uint8_t this_status = status;
+      std::ptrdiff_t length = 3;
+      if (b[1] >= 0x80) {
+        if (b[3] >= 0x80) break;
+        this_status = b[1];
+        length = 4;
+      }
+      const unsigned type = this_status & 0xF0u;
+      if (type != 0x80 && type != 0x90 && type != 0xB0 && type != 0xE0) break;
+      status = this_status;
+      f(b[0], status, b[length - 2], b[length - 1]);
+      b += length;
+    }
+    running_status_ = status;
+    track_.advance(static_cast<std::size_t>(b - first));
+  }
+
   int track_number() const { return track_number_; }  // 1-based count of MTrk chunks
   // Bytes of the file after the current event: no more events than these can follow.
   std::size_t bytes_left() const { return size_ - (in_track_ ? track_.pos() : next_chunk_); }

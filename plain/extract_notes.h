@@ -42,23 +42,48 @@ void extract_notes(const std::uint8_t* data, std::size_t size, OnNote&& on_note,
   // The sounding notes by number alone: a note-off on another channel still ends the note.
   std::array<std::int64_t, 128> starts;
   std::array<std::uint8_t, 128> channels{};
+  std::int64_t now = 0;
+  const auto note = [&](bool on, std::uint8_t number, std::uint8_t channel) {
+    std::int64_t& start = starts[number & 127];
+    if (on) {
+      start = now;  // a note sounding is restarted: its earlier start is forgotten
+      channels[number & 127] = channel;
+    } else if (start != SILENT) {
+      on_note(PlainNote{start, now, number, channels[number & 127]});
+      start = SILENT;
+    }
+  };
   while (reader.next_track()) {
     starts.fill(SILENT);
-    std::int64_t now = 0;
+    now = 0;
     MidiEvent event;
-    while (reader.next_event(event)) {
+    for (;;) {
+      // Most of a large file: notes, controllers and bends, read without filling in an event.
+      reader.quick_events(
+          [&](std::uint8_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+            now += delta;
+            const unsigned type = status & 0xF0u;
+            const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+            if (type == 0x90 || type == 0x80) {
+              note(type == 0x90 && data2 > 0, data1, channel);
+            } else if constexpr (wants_events) {
+              MidiEvent quick;
+              quick.delta = delta;
+              quick.kind = type == 0xB0 ? MidiEventKind::control : MidiEventKind::pitch_bend;
+              quick.channel = channel;
+              quick.note = data1;
+              quick.velocity = data2;
+              on_event(quick, now, reader.track_number());
+            }
+          });
+      // Checked after the quick events, which add less than 2^39 ticks to a chunk.
+      if (now > MAX_TRACK_TICK) detail::time_runs_past(reader.track_number());
+      if (!reader.next_event(event)) break;
       now += event.delta;
       // Only bytes handed over in memory can be long enough for this; files are capped first.
       if (now > MAX_TRACK_TICK) detail::time_runs_past(reader.track_number());
       if (is_note_event(event.kind)) {
-        std::int64_t& start = starts[event.note & 127];
-        if (event.kind == MidiEventKind::note_on && event.velocity > 0) {
-          start = now;  // a note sounding is restarted: its earlier start is forgotten
-          channels[event.note & 127] = event.channel;
-        } else if (start != SILENT) {
-          on_note(PlainNote{start, now, event.note, channels[event.note & 127]});
-          start = SILENT;
-        }
+        note(event.kind == MidiEventKind::note_on && event.velocity > 0, event.note, event.channel);
       } else if constexpr (wants_events) {
         on_event(event, now, reader.track_number());
       }

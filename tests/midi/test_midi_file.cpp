@@ -350,6 +350,68 @@ TEST(MidiReader, KeepsRunningStatusAcrossMetaAndSysEx) {
                           "t1 +20 on 0 64 100", "t1 +0 other"));
 }
 
+// Quick events, then next_event for what stops them, read the same as next_event alone; the
+// quick ones are the notes, controllers and bends with a one-byte delta.
+TEST(MidiReader, QuickEventsReadWhatNextEventReadsAndStopBeforeAnythingElse) {
+  midi::File f(96);
+  f.track()
+      .note_on(0, 60, 100)
+      .running(5, {64, 90})
+      .message(1, 0xB3, {7, 100})
+      .message(2, 0xE1, {0x00, 0x50})
+      .running(3, {0x10, 0x40})
+      .note_on(200, 62, 1)  // a two-byte delta
+      .running(0, {62, 0})
+      .message(0, 0xC0, {5})  // a program change
+      .note_off(4, 60)
+      .meta(0, 0x01, "text")
+      .running(1, {61, 7})  // running status after a meta event
+      .raw({0x02, 0xF8})
+      .note_on(0, 70, 100, 9);
+  f.track().running(1, {60, 100});  // no running status: refused by next_event
+  const std::string bytes = f.bytes();
+  MidiReader reader(midi::data(bytes), bytes.size());
+  std::vector<std::string> events;
+  int quick = 0;
+  try {
+    while (reader.next_track()) {
+      MidiEvent e;
+      for (;;) {
+        reader.quick_events(
+            [&](std::uint8_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+              MidiEvent q;
+              q.delta = delta;
+              const unsigned type = status & 0xF0u;
+              q.kind = type == 0x90   ? MidiEventKind::note_on
+                       : type == 0x80 ? MidiEventKind::note_off
+                       : type == 0xB0 ? MidiEventKind::control
+                                      : MidiEventKind::pitch_bend;
+              q.channel = status & 0x0F;
+              q.note = data1;
+              q.velocity = data2;
+              events.push_back(describe(reader.track_number(), q));
+              ++quick;
+            });
+        if (!reader.next_event(e)) break;
+        events.push_back(describe(reader.track_number(), e));
+      }
+    }
+    ADD_FAILURE() << "the second track has no running status";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("track 2: data byte 0x3C"));
+  }
+  EXPECT_EQ(events.size(), 14u);
+  EXPECT_EQ(quick, 9);
+  MidiReader again(midi::data(bytes), bytes.size());
+  again.next_track();
+  MidiEvent e;
+  for (const std::string& expected : events) {
+    ASSERT_TRUE(again.next_event(e));
+    EXPECT_EQ(describe(1, e), expected);
+  }
+  EXPECT_FALSE(again.next_event(e));
+}
+
 class MidiFileOnDisk : public testing::Test {
  protected:
   testing_util::TempDir temp_{"tessivar-midi"};
