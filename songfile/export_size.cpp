@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 #include "songfile/encode.h"
@@ -23,17 +25,12 @@ constexpr std::size_t SUBPATTERN_BYTES = 3 * 32;  // 32 rows, in either layout
 constexpr std::size_t ROUTINE_BYTES = 1;
 constexpr std::size_t EXPORTED_WAVE_BYTES = 16;  // 32 four-bit samples, two a byte
 
-// A pattern's cells as one key: the export finds identical patterns by comparing whole records.
-std::string pattern_key(const Pattern& pattern) {
-  std::string key;
-  key.reserve(4 * ROWS_PER_PATTERN);
-  for (const Cell& cell : pattern) {
-    key += static_cast<char>(cell.note);
-    key += static_cast<char>(cell.instrument);
-    key += static_cast<char>(cell.effect);
-    key += static_cast<char>(cell.param);
-  }
-  return key;
+// A pattern's cells as one key, in place: the export finds identical patterns by comparing whole
+// records, and a cell's four bytes are all it holds.
+static_assert(sizeof(Cell) == 4 && std::has_unique_object_representations_v<Cell>,
+              "a cell is its four bytes");
+std::string_view pattern_key(const Pattern& pattern) {
+  return {reinterpret_cast<const char*>(pattern.data()), sizeof(Pattern)};
 }
 
 std::size_t subpatterns(const InstrumentBank& bank, int highest) {
@@ -82,7 +79,8 @@ ExportSize export_size(const Module& module, ExportLayout layout) {
   int highest_wave = 0;
   int highest_noise = 0;
   int highest_waveform = -1;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(module.patterns.size());
   for (std::size_t c = 0; c < CHANNEL_COUNT; ++c) {
     int& highest = c < 2 ? highest_duty : c == 2 ? highest_wave : highest_noise;
     for (const std::int64_t entry : module.orders[c]) {
