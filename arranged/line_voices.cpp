@@ -458,8 +458,8 @@ void LinePlacer::place_group(std::size_t c, const std::vector<std::size_t>& grou
 
 // Where the line's note before `o` still sounds on its home channel, held past `o`'s start by the
 // pedal, and the line piles up notes so (broken chords, not a tune played legato), a channel that
-// nobody needs until `o` ends: `o` plays there and lets the held note ring. PITCHED_CHANNELS when
-// the held note is to end here (or there is none).
+// nobody needs until `o` ends (or nearly): `o` plays there and lets the held note ring.
+// PITCHED_CHANNELS when the held note is to end here (or there is none).
 std::size_t LinePlacer::ring_on(std::size_t home, std::size_t line, const PlacedNote& o) const {
   const Sounding& held = sounding_[home];
   if (!automatic(line) || !piles_[line] || !held.used || held.line != line ||
@@ -473,7 +473,10 @@ std::size_t LinePlacer::ring_on(std::size_t home, std::size_t line, const Placed
     const std::int32_t own = homes()[c];
     if (own != NO_LINE) {
       const std::size_t next = upcoming_[static_cast<std::size_t>(own)];
-      if (next < placed_.size() && placed_[next].on < o.off) continue;
+      // Its line may come back as `o` ends: an end within 50 ms or a fifth of the note is heard
+      // as on time.
+      const std::int64_t late = std::max(near_end_, (o.off - o.on) / 5);
+      if (next < placed_.size() && placed_[next].on < o.off - late) continue;
     }
     return c;
   }
