@@ -9,6 +9,7 @@
 #include "cli/platform.h"
 
 int main(int argc, char** argv) {
+  tessivar::cli::reuse_freed_memory();
   const tessivar::cli::Utf8Console console;
   auto parsed =
       tessivar::cli::parse_job(tessivar::cli::arguments(argc, argv), std::cout, std::cerr);

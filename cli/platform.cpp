@@ -1,5 +1,9 @@
 #include "cli/platform.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -60,5 +64,14 @@ Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;
 
 #endif
+
+void reuse_freed_memory() {
+#ifdef __GLIBC__
+  // Above any file the reader takes (256 MiB) and any song: neither mapped apart nor trimmed.
+  constexpr int LARGEST = 1 << 30;
+  mallopt(M_MMAP_THRESHOLD, LARGEST);
+  mallopt(M_TRIM_THRESHOLD, LARGEST);
+#endif
+}
 
 }  // namespace tessivar::cli

@@ -11,6 +11,12 @@ namespace tessivar::cli {
 // UTF-16, since `argv` there holds only what the ANSI code page can spell.
 std::vector<std::string> arguments(int argc, char** argv);
 
+// Memory freed stays with the process for the next allocation, where the C library lets it
+// choose (glibc): a conversion frees the file's bytes before it lays out the song's, which then
+// take the same pages instead of faulting in fresh ones (a thousand pages for a 4 MiB song).
+// Large blocks then come from the heap too; a batch reuses them file after file.
+void reuse_freed_memory();
+
 // While it lives, the console shows the UTF-8 the program prints ("→"); on Windows it switches
 // the console's output code page and puts the old one back. Elsewhere it does nothing.
 class Utf8Console {
