@@ -64,21 +64,26 @@ void append_cells(Bytes& out, const Pattern& cells) {
   out.append(bytes, sizeof bytes);
 }
 
-void check_cells(const Pattern& cells, std::string_view where) {
+// Pattern `num`'s cells, each one the tracker reads: the message is built only for a cell that
+// is not, as a long song checks tens of thousands of patterns.
+void check_cells(const Pattern& cells, std::int64_t num) {
   for (std::size_t row = 0; row < cells.size(); ++row) {
     const Cell& cell = cells[row];
-    if (cell.note > LAST_NOTE && cell.note != EMPTY_NOTE) {
-      throw Error(std::string(where) + " row " + std::to_string(row) + ": note " +
-                  std::to_string(cell.note) + " is not a note the tracker plays (0 to 71)");
+    const bool note_ok = cell.note <= LAST_NOTE || cell.note == EMPTY_NOTE;
+    if (note_ok && cell.instrument <= BANK_SIZE && static_cast<unsigned>(cell.effect) <= 0xF) {
+      continue;
+    }
+    const std::string where = "pattern " + std::to_string(num) + " row " + std::to_string(row);
+    if (!note_ok) {
+      throw Error(where + ": note " + std::to_string(cell.note) +
+                  " is not a note the tracker plays (0 to 71)");
     }
     if (cell.instrument > BANK_SIZE) {
-      throw Error(std::string(where) + " row " + std::to_string(row) + ": instrument " +
-                  std::to_string(cell.instrument) + " is past the bank's 15");
+      throw Error(where + ": instrument " + std::to_string(cell.instrument) +
+                  " is past the bank's 15");
     }
-    if (static_cast<unsigned>(cell.effect) > 0xF) {
-      throw Error(std::string(where) + " row " + std::to_string(row) + ": effect code " +
-                  std::to_string(static_cast<unsigned>(cell.effect)) + " is not an effect");
-    }
+    throw Error(where + ": effect code " + std::to_string(static_cast<unsigned>(cell.effect)) +
+                " is not an effect");
   }
 }
 
@@ -112,6 +117,13 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
 }
 
 }  // namespace
+
+void detail::append_pattern(Bytes& out, std::int64_t num, const Pattern& cells) {
+  check_cells(cells, num);
+  check_u32(num, "pattern index");
+  put_u32(out, static_cast<std::uint32_t>(num));
+  append_cells(out, cells);
+}
 
 Bytes _u32(std::int64_t v, std::string_view field) {
   detail::check_u32(v, field);
@@ -160,11 +172,9 @@ Bytes _instrument(std::uint32_t type, const Instrument& instrument) {
 }
 
 Bytes _pattern(std::int64_t num, const Pattern& cells) {
-  check_cells(cells, "pattern " + std::to_string(num));
   Bytes out;
   out.reserve(PATTERN_SIZE);
-  out += _u32(num, "pattern index");
-  append_cells(out, cells);
+  detail::append_pattern(out, num, cells);
   return out;
 }
 

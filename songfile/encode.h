@@ -64,6 +64,9 @@ namespace detail {
 // sub-pattern).
 void append_instrument_params(Bytes& out, const Instrument& instrument);
 
+// Appends what _pattern returns, without a string of its own: a song has thousands of patterns.
+void append_pattern(Bytes& out, std::int64_t num, const Pattern& cells);
+
 // Throws Error "<field> <v> does not fit its field (<lo> to <hi>)" when v is outside lo..hi.
 void check_range(std::int64_t v, std::int64_t lo, std::int64_t hi, std::string_view field);
 inline void check_u32(std::int64_t v, std::string_view field) {

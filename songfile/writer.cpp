@@ -150,7 +150,7 @@ Bytes module_bytes(const Module& module) {
   out += _u32(module.timer_divider, "timer divider");
   out += _u32(static_cast<std::int64_t>(patterns), "number of patterns");
   for (std::size_t i = 0; i < patterns; ++i) {
-    out += _pattern(static_cast<std::int64_t>(i + 1), module.patterns[i]);
+    detail::append_pattern(out, static_cast<std::int64_t>(i + 1), module.patterns[i]);
   }
   out += _order(module.orders);
 
