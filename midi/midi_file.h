@@ -158,19 +158,20 @@ class MidiReader {
     const std::uint8_t* const end = first + track_.remaining();
     const std::uint8_t* b = first;
     std::uint8_t status = running_status_;  // kept here: what `f` writes cannot change it
+    bool quick_status = is_quick_status(status);
     while (end - b >= 4 && (b[0] | b[2]) < 0x80) {
-      std::uint8_t this_status = status;
-      std::ptrdiff_t length = 3;
-      if (b[1] >= 0x80) {
-        if (b[3] >= 0x80) break;
-        this_status = b[1];
-        length = 4;
+      if (b[1] < 0x80) {
+        // Running status, whose kind was checked when it was set.
+        if (!quick_status) break;
+        f(b[0], status, b[1], b[2]);
+        b += 3;
+        continue;
       }
-      const unsigned type = this_status & 0xF0u;
-      if (type != 0x80 && type != 0x90 && type != 0xB0 && type != 0xE0) break;
-      status = this_status;
-      f(b[0], status, b[length - 2], b[length - 1]);
-      b += length;
+      if (b[3] >= 0x80 || !is_quick_status(b[1])) break;
+      status = b[1];
+      quick_status = true;
+      f(b[0], status, b[2], b[3]);
+      b += 4;
     }
     running_status_ = status;
     track_.advance(static_cast<std::size_t>(b - first));
@@ -194,8 +195,8 @@ class MidiReader {
       length = 4;
       if (b[3] >= 0x80) return false;
     }
+    if (!is_quick_status(status)) return false;
     const unsigned type = status & 0xF0u;
-    if (type != 0x80 && type != 0x90 && type != 0xB0 && type != 0xE0) return false;
     running_status_ = status;
     event.delta = b[0];
     event.kind = type == 0x90   ? MidiEventKind::note_on
@@ -207,6 +208,11 @@ class MidiReader {
     event.velocity = b[length - 1];
     track_.advance(length);
     return true;
+  }
+  // A note, controller or bend status: the messages quick_event and quick_events read.
+  static bool is_quick_status(std::uint8_t status) {
+    const unsigned type = status & 0xF0u;
+    return type == 0x80 || type == 0x90 || type == 0xB0 || type == 0xE0;
   }
   bool any_event(MidiEvent& event);
   std::uint8_t data_byte() {

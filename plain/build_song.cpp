@@ -46,22 +46,40 @@ songfile::Song song_header(const ConversionSettings& cfg) {
 
 RowNotes::RowNotes(std::int64_t ticks_per_beat, const ConversionSettings& cfg, bool details)
     : unit_(std::max<std::int64_t>(1, ticks_per_beat / 4)),
-      p1_threshold_(cfg.p1_threshold),
-      p2_threshold_(cfg.p2_threshold),
       shifts_{cfg.p1_octave, cfg.p2_octave, cfg.wave_octave},
-      details_(details) {}
+      details_(details) {
+  for (int note = 0; note < 128; ++note) {
+    bands_[static_cast<std::size_t>(note)] = note >= cfg.p1_threshold   ? 0
+                                             : note >= cfg.p2_threshold ? 1
+                                                                        : 2;
+  }
+}
 
-// Room for `cell` and more, doubling, never past the song's limit: rows come in any order.
-void RowNotes::grow(std::size_t cell) {
+// Doubling, never past the song's limit: rows come in any order.
+bool RowNotes::make_room(std::int64_t row, std::size_t cell) {
+  if (row >= MAX_ROWS) {
+    past_limit_ = std::max(past_limit_, row);
+    return false;
+  }
   constexpr auto most = static_cast<std::size_t>(MAX_ROWS) * BANDS;
   const std::size_t size =
       std::min(most, std::max({cell + 1, 2 * highest_.size(), ROWS_GROWN * BANDS}));
   highest_.resize(size, 0);
   if (details_) kept_.resize(size);
+  return true;
 }
 
-void RowNotes::add_details(const PlainNote& note, int band, std::size_t cell) {
-  ++added_[static_cast<std::size_t>(band)];
+std::int64_t RowNotes::last_row() const {
+  if (past_limit_ >= 0) return past_limit_;
+  // The last cell written: the rows grow ahead of the notes, by doubling at most.
+  for (std::size_t cell = highest_.size(); cell > 0; --cell) {
+    if (highest_[cell - 1] != 0) return static_cast<std::int64_t>((cell - 1) / BANDS);
+  }
+  return -1;
+}
+
+void RowNotes::add_details(const PlainNote& note, std::size_t cell) {
+  ++added_[cell % BANDS];
   const int highest = highest_[cell] - 1;
   Kept& kept = kept_[cell];
   if (note.pitch > highest || (note.pitch == highest && note.start < kept.start)) {
@@ -105,7 +123,8 @@ songfile::Song build_song(const RowNotes& rows, const ConversionSettings& cfg) {
   for (auto& column : song.grid) {
     column.assign(patterns * songfile::ROWS_PER_PATTERN, songfile::EMPTY_NOTE);
   }
-  for (std::int64_t row = 0; row <= rows.last_row(); ++row) {
+  const std::int64_t last_row = rows.last_row();
+  for (std::int64_t row = 0; row <= last_row; ++row) {
     for (int band = 0; band < RowNotes::BANDS; ++band) {
       const int note = rows.highest(row, band);
       if (note >= 0) {

@@ -29,26 +29,19 @@ class RowNotes {
   RowNotes(std::int64_t ticks_per_beat, const ConversionSettings& cfg, bool details = false);
 
   void add(const PlainNote& note) {
-    any_ = true;
     const std::int64_t row = row_of(note.start);
-    // Past the song's limit: build_song refuses the song, naming the last row.
-    if (row >= MAX_ROWS) {
-      past_limit_ = std::max(past_limit_, row);
-      return;
-    }
-    last_row_ = std::max(last_row_, row);
-    const int band = note.pitch >= p1_threshold_ ? 0 : note.pitch >= p2_threshold_ ? 1 : 2;
-    const auto cell = static_cast<std::size_t>(row) * BANDS + static_cast<std::size_t>(band);
-    if (cell >= highest_.size()) grow(cell);
-    if (details_) add_details(note, band, cell);
+    const std::size_t cell = static_cast<std::size_t>(row) * BANDS + bands_[note.pitch & 127];
+    // Past what the rows hold so far, or past the song's limit (build_song then refuses it).
+    if (cell >= highest_.size() && !make_room(row, cell)) return;
+    if (details_) add_details(note, cell);
     const auto code = static_cast<std::uint8_t>(note.pitch + 1);
     highest_[cell] = std::max(highest_[cell], code);
   }
 
   std::int64_t row_of(std::int64_t tick) const { return divide_half_even(tick, unit_); }
-  bool empty() const { return !any_; }
+  bool empty() const { return last_row() < 0; }
   // The row of the latest note, past the limit or not; -1 when empty.
-  std::int64_t last_row() const { return std::max(last_row_, past_limit_); }
+  std::int64_t last_row() const;
   // The highest note of `band` in `row` (below last_row() and MAX_ROWS), or -1 when none.
   int highest(std::int64_t row, int band) const {
     const auto cell = static_cast<std::size_t>(row) * BANDS + static_cast<std::size_t>(band);
@@ -73,16 +66,14 @@ class RowNotes {
     bool drum = false;
   };
 
-  void grow(std::size_t cell);
-  void add_details(const PlainNote& note, int band, std::size_t cell);
+  // Grows the rows to hold `cell`; false, noting the row, when it is past the song's limit.
+  bool make_room(std::int64_t row, std::size_t cell);
+  void add_details(const PlainNote& note, std::size_t cell);
 
   std::int64_t unit_;
-  std::int64_t p1_threshold_;
-  std::int64_t p2_threshold_;
+  std::array<std::uint8_t, 128> bands_;  // by note number: 0 Pulse 1, 1 Pulse 2, 2 Wave
   std::int64_t shifts_[BANDS];
   bool details_;
-  bool any_ = false;
-  std::int64_t last_row_ = -1;
   std::int64_t past_limit_ = -1;
   std::vector<std::uint8_t> highest_;  // by row and band: the highest note + 1, 0 for none
   std::vector<Kept> kept_;             // with details, beside highest_
