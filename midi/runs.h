@@ -32,21 +32,26 @@ template <class T, class Less>
 void merge_neighbours(std::vector<T>& items, std::size_t begin, std::size_t middle, std::size_t end,
                       std::vector<T>& buffer, Less less) {
   if (!less(items[middle], items[middle - 1])) return;  // already in order
-  const auto at = [&](std::size_t i) { return items.begin() + static_cast<std::ptrdiff_t>(i); };
+  // Through pointers, which the stores cannot move: the vectors' own are read again after each.
+  T* const at = items.data();
   if (middle - begin <= end - middle) {
-    buffer.assign(at(begin), at(middle));
-    std::size_t l = 0, r = middle, out = begin;
-    while (l < buffer.size() && r < end) {
-      items[out++] = less(items[r], buffer[l]) ? items[r++] : buffer[l++];
-    }
-    while (l < buffer.size()) items[out++] = buffer[l++];
+    buffer.assign(at + begin, at + middle);
+    const T* l = buffer.data();
+    const T* const l_end = l + buffer.size();
+    T* r = at + middle;
+    T* const r_end = at + end;
+    T* out = at + begin;
+    while (l != l_end && r != r_end) *out++ = less(*r, *l) ? *r++ : *l++;
+    while (l != l_end) *out++ = *l++;
   } else {
-    buffer.assign(at(middle), at(end));
-    std::size_t l = middle, r = buffer.size(), out = end;
-    while (l > begin && r > 0) {
-      items[--out] = less(buffer[r - 1], items[l - 1]) ? items[--l] : buffer[--r];
-    }
-    while (r > 0) items[--out] = buffer[--r];
+    buffer.assign(at + middle, at + end);
+    const T* const r_begin = buffer.data();
+    const T* r = r_begin + buffer.size();
+    T* const l_begin = at + begin;
+    T* l = at + middle;
+    T* out = at + end;
+    while (l != l_begin && r != r_begin) *--out = less(r[-1], l[-1]) ? *--l : *--r;
+    while (r != r_begin) *--out = *--r;
   }
 }
 
