@@ -40,6 +40,7 @@ class NoteMatcher {
     ended_ = 0;
     to_drop_ = 0;
     ties_in_order_ = true;
+    last_start_ = -1;
   }
 
   void note_event(const MidiEvent& event, std::int64_t now, int track_number) {
@@ -53,19 +54,13 @@ class NoteMatcher {
       throw Error("track " + std::to_string(track_number) + ": a note starts at tick " +
                   std::to_string(now) + ", past any song's reach");
     }
-    if (notes_.size() > first_ && notes_.back().start_tick == now &&
-        notes_.back().pitch > event.note) {
-      ties_in_order_ = false;
-    }
+    if (now == last_start_ && event.note < last_pitch_) ties_in_order_ = false;
+    last_start_ = now;
+    last_pitch_ = event.note;
     slot = notes_.size();
-    PerformedNote note{};
-    note.start_tick = now & PerformedNote::MAX_NOTE_TICK;  // checked above
-    note.end_tick = -1;
-    note.pitch = event.note;
-    note.velocity = event.velocity;
-    note.channel = event.channel & 15;
-    note.track = track_ & PerformedNote::MAX_TRACK;
-    notes_.push_back(note);
+    // Unended until its note-off; the masks change nothing (the start is checked above).
+    notes_.push_back({now & PerformedNote::MAX_NOTE_TICK, event.note & 127, event.channel & 15, -1,
+                      event.velocity & 127, track_ & PerformedNote::MAX_TRACK});
   }
 
   // A drum note that never ends lasts a sixteenth; an unended pitched note, or one that ended
@@ -118,9 +113,11 @@ class NoteMatcher {
   std::vector<std::size_t> sounding_ = std::vector<std::size_t>(16 * 128, SILENT);
   std::size_t first_ = 0;
   int track_ = 0;
-  std::size_t ended_ = 0;      // notes of the track ended by a note-off or a restart
-  std::size_t to_drop_ = 0;    // notes of the track that go at its end
-  bool ties_in_order_ = true;  // no note starts with a lower pitch than the one before it
+  std::size_t ended_ = 0;         // notes of the track ended by a note-off or a restart
+  std::size_t to_drop_ = 0;       // notes of the track that go at its end
+  bool ties_in_order_ = true;     // no note starts with a lower pitch than the one before it
+  std::int64_t last_start_ = -1;  // the track's last note-on, and its pitch
+  int last_pitch_ = 0;
 };
 
 // The earliest tick a loop point is marked at, over all tracks.
