@@ -86,12 +86,6 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
   Parts parts;
   parts.list = find_parts(performance, false);
   parts.choices = resolve_part_map(map, parts.list);
-  const PartIndex index(parts.list);
-  const auto& notes = performance.notes;
-  parts.part_of.reserve(notes.size());
-  for (const PerformedNote& n : notes)
-    parts.part_of.push_back(static_cast<std::uint16_t>(index.of(n)));
-
   std::array<bool, 16> channel_programmed{};
   for (const ProgramChange& change : performance.programs)
     channel_programmed[change.channel & 15] = true;
@@ -123,16 +117,31 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
         break;
     }
   }
-  parts.pitched.reserve(notes.size());
-  for (std::uint32_t i = 0; i < notes.size(); ++i) {
-    const std::size_t p = parts.part_of[i];
-    if (parts.on_kit(p)) {
+  std::vector<std::uint8_t> on_kit(parts.list.size());
+  for (std::size_t p = 0; p < parts.list.size(); ++p) on_kit[p] = parts.on_kit(p) ? 1 : 0;
+  // One pass: each note's part, and where its part sends it. Written through pointers into lists
+  // of every note's length (the pitched one cut to what it holds after), not grown note by note.
+  const PartIndex index(parts.list);
+  const auto& notes = performance.notes;
+  parts.part_of.resize(notes.size());
+  parts.pitched.resize(notes.size());
+  std::uint16_t* const part_of = parts.part_of.data();
+  std::uint32_t* pitched = parts.pitched.data();
+  const PerformedNote* const note = notes.data();
+  const std::uint8_t* const kit = on_kit.data();
+  const std::int8_t* const route_of = route.data();
+  const auto count = static_cast<std::uint32_t>(notes.size());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const auto p = static_cast<std::uint16_t>(index.of(note[i]));
+    part_of[i] = p;
+    if (kit[p] != 0) {
       parts.drums.push_back(i);
-    } else if (route[p] != NONE) {
-      parts.pitched.push_back(i);
-      if (fixed) parts.routes.channel.push_back(route[p]);
+    } else if (route_of[p] != NONE) {
+      *pitched++ = i;
+      if (fixed) parts.routes.channel.push_back(route_of[p]);
     }
   }
+  parts.pitched.resize(static_cast<std::size_t>(pitched - parts.pitched.data()));
   return parts;
 }
 
