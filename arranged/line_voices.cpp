@@ -465,8 +465,11 @@ std::size_t LinePlacer::ring_on(std::size_t home, std::size_t line, const Placed
   if (!automatic(line) || !piles_[line] || !held.used || held.line != line ||
       held.off <= o.on + near_end_)
     return PITCHED_CHANNELS;
+  const bool melody = lines_.list[line].role == Role::melody;
   for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
     if (c == home || !parts_.routes.open[c] || taken_[c]) continue;
+    // The melody keeps its sound: from one pulse channel to the other only.
+    if (melody && (c == songfile::WAVE || home == songfile::WAVE)) continue;
     const Sounding& s = sounding_[c];
     if (s.used && s.off > o.on + near_end_) continue;
     if (o.pitch < channels_.ranges[c].low || o.pitch > channels_.ranges[c].high) continue;

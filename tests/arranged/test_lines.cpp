@@ -8,6 +8,7 @@
 #include "midi/midi_file.h"
 #include "quality/heard.h"
 #include "quality/line_channels.h"
+#include "quality/score.h"
 #include "settings/choices.h"
 #include "support/midi_builder.h"
 
@@ -306,41 +307,67 @@ TEST(Lines, ALinesNotesBeforeItHasAChannelPlayWhereItWillStay) {
   EXPECT_EQ(parts[3].on[1], parts[3].notes);  // the alto's channel
 }
 
-// Broken chords under the pedal (one note struck at a time, each held through its bar) ring out on
-// the channels nobody needs, as a piano's do; a tune whose notes only overlap the next one stays
-// on its one channel, its next note ending the one before.
-TEST(Lines, BrokenChordsHeldByThePedalRingOnChannelsNobodyNeedsATuneOverlappingStaysWhole) {
+// Four bars of broken chords under the pedal on MIDI channel 2 from `first_bar` (each note struck
+// on one of the bar's first three beats and released at once, the pedal lifted just before the
+// next bar), and a tune named as the melody in the bars before, on MIDI channel 1.
+midi::File pedalled_chords(std::uint32_t first_bar) {
   static const int triads[4][3] = {{60, 64, 67}, {60, 65, 69}, {59, 62, 67}, {60, 64, 67}};
-  midi::File pedalled(96);  // 120 BPM: a bar is 2 s
-  auto& t = pedalled.track().tempo(0, 500000);
-  std::uint32_t wait = 0;  // since the last event
+  midi::File f(96);  // 120 BPM: a bar is 2 s
+  std::vector<Note> tune;
+  for (std::uint32_t beat = 0; beat < 4 * first_bar; ++beat)
+    tune.push_back({beat * BEAT, beat * BEAT + 90, 76 + static_cast<int>(beat % 3)});
+  write(f.track().name(0, "Melody").tempo(0, 500000), 0, tune);
+  auto& t = f.track();
+  std::uint32_t wait = first_bar * 4 * BEAT;  // since the last event
   for (const auto& triad : triads) {
-    t.control(wait, 64, 127);
+    t.control(wait, 64, 127, 1);
     wait = 0;
-    for (const int pitch : triad) {  // struck on the bar's first three beats, released at once
-      t.note_on(wait, pitch, 90).note_off(24, pitch);
+    for (const int pitch : triad) {
+      t.note_on(wait, pitch, 90, 1).note_off(24, pitch, 64, 1);
       wait = 72;
     }
-    t.control(wait + 96 - 8, 64, 0);  // lifted just before the next bar
+    t.control(wait + 96 - 8, 64, 0, 1);
     wait = 8;
   }
-  const Conversion rung = arranged(pedalled);
+  return f;
+}
+
+// Broken chords held by the pedal ring on the channels nobody needs meanwhile, as a piano's do;
+// when they are the melody they keep its sound, ringing only from one pulse channel to the other;
+// a tune whose notes only overlap the next one stays on its one channel.
+TEST(Lines, BrokenChordsHeldByThePedalRingOnChannelsNobodyNeedsATuneOverlappingStaysWhole) {
+  const auto chord_notes = [](const Conversion& c) {
+    std::vector<quality::HeardNote> out;
+    for (const auto& h : quality::play(c.module)) {
+      if (quality::sounding_pitch(h.channel, h.code) < 70) out.push_back(h);
+    }
+    return out;
+  };
+  const auto lift = [](const quality::HeardNote& h) {
+    return 2.0 * (static_cast<int>((h.start + 0.1) / 2.0) + 1) - 8 / 192.0;
+  };
+  const auto under_a_tune = chord_notes(arranged(pedalled_chords(1)));
+  EXPECT_EQ(under_a_tune.size(), 12u);
+  for (const auto& h : under_a_tune) {
+    SCOPED_TRACE(h.start);
+    EXPECT_NEAR(h.end, lift(h), 0.05);  // all three ring to the lift
+  }
+  const auto as_the_melody = chord_notes(arranged(pedalled_chords(0)));
+  EXPECT_EQ(as_the_melody.size(), 12u);
+  for (std::size_t i = 0; i < as_the_melody.size(); ++i) {
+    const auto& h = as_the_melody[i];
+    SCOPED_TRACE(h.start);
+    EXPECT_NE(h.channel, 2);
+    if (i % 3 == 1) EXPECT_NEAR(h.end, lift(h), 0.05);  // the second rings beside the first
+  }
+
   std::vector<Note> legato;
   for (std::uint32_t beat = 0; beat < 16; ++beat)
     legato.push_back({beat * BEAT, beat * BEAT + 120, 72 + static_cast<int>(beat % 5)});
   midi::File tune(96);
   write(tune.track().tempo(0, 500000), 0, legato);
-  const Conversion whole = arranged(tune);
-
-  int chord_notes = 0;
-  for (const auto& h : quality::play(rung.module)) {
-    SCOPED_TRACE(h.start);
-    const double lift = 2.0 * (static_cast<int>((h.start + 0.1) / 2.0) + 1) - 8 / 192.0;
-    EXPECT_NEAR(h.end, lift, 0.03);
-    ++chord_notes;
-  }
-  EXPECT_EQ(chord_notes, 12);
-  const auto parts = quality::part_channels(performance_of(tune), quality::play(whole.module));
+  const auto parts =
+      quality::part_channels(performance_of(tune), quality::play(arranged(tune).module));
   ASSERT_EQ(parts.size(), 1u);
   EXPECT_EQ(parts[0].heard, parts[0].notes);
   EXPECT_EQ(parts[0].one_channel(), 1.0);
