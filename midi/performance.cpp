@@ -23,6 +23,19 @@ std::int64_t start_of(const PerformedNote& n) {
   return n.start_tick;
 }
 
+[[noreturn]] void time_runs_past(int track_number) {
+  throw Error("track " + std::to_string(track_number) + ": time runs past tick " +
+              std::to_string(MAX_TRACK_TICK));
+}
+
+// A note that starts at `now`, past PerformedNote::MAX_NOTE_TICK; time past a track's reach is
+// the first thing wrong there, as it would have been at an earlier event.
+[[noreturn]] void past_reach(std::int64_t now, int track_number) {
+  if (now > MAX_TRACK_TICK) time_runs_past(track_number);
+  throw Error("track " + std::to_string(track_number) + ": a note starts at tick " +
+              std::to_string(now) + ", past any song's reach");
+}
+
 // Note matching, track by track: a note starts at its note-on and ends at the next note-off (or
 // note-on with velocity 0) of the same channel and pitch in its track, or when the same pitch
 // starts again there. Each track's notes stay in the order they start, a run of their own. What
@@ -44,23 +57,27 @@ class NoteMatcher {
   }
 
   void note_event(const MidiEvent& event, std::int64_t now, int track_number) {
-    std::size_t& slot = sounding_[event.channel * 128u + event.note];
+    const bool starts = event.kind == MidiEventKind::note_on && event.velocity > 0;
+    note(starts, event.channel, event.note, event.velocity, now, track_number);
+  }
+
+  // A note-on (`starts`) or a note-off of `number` on `channel`.
+  void note(bool starts, std::uint8_t channel, std::uint8_t number, std::uint8_t velocity,
+            std::int64_t now, int track_number) {
+    std::size_t& slot = sounding_[(channel & 15u) * 128u + (number & 127u)];
     if (slot != SILENT) {
       end_note(notes_[slot], now);
       slot = SILENT;
     }
-    if (event.kind != MidiEventKind::note_on || event.velocity == 0) return;
-    if (now >= PerformedNote::MAX_NOTE_TICK) {
-      throw Error("track " + std::to_string(track_number) + ": a note starts at tick " +
-                  std::to_string(now) + ", past any song's reach");
-    }
-    if (now == last_start_ && event.note < last_pitch_) ties_in_order_ = false;
+    if (!starts) return;
+    if (now >= PerformedNote::MAX_NOTE_TICK) past_reach(now, track_number);
+    if (now == last_start_ && number < last_pitch_) ties_in_order_ = false;
     last_start_ = now;
-    last_pitch_ = event.note;
+    last_pitch_ = number;
     slot = notes_.size();
     // Unended until its note-off; the masks change nothing (the start is checked above).
-    notes_.push_back({now & PerformedNote::MAX_NOTE_TICK, event.note & 127, event.channel & 15, -1,
-                      event.velocity & 127, track_ & PerformedNote::MAX_TRACK});
+    notes_.push_back({now & PerformedNote::MAX_NOTE_TICK, number & 127, channel & 15, -1,
+                      velocity & 127, track_ & PerformedNote::MAX_TRACK});
   }
 
   // A drum note that never ends lasts a sixteenth; an unended pitched note, or one that ended
@@ -225,6 +242,18 @@ void end_run(std::vector<std::size_t>& starts, std::size_t first, std::size_t si
   if (size > first) starts.push_back(first);
 }
 
+// One event of the track numbered `track`, at `now`.
+void read_event(const MidiEvent& event, std::int64_t now, int track, const MidiReader& reader,
+                NoteMatcher& matcher, Performance& result, std::vector<TempoChange>& tempo) {
+  if (is_note_event(event.kind)) {
+    matcher.note_event(event, now, reader.track_number());
+  } else if (event.kind == MidiEventKind::control) {
+    read_control(event, now, reader, result);
+  } else {
+    read_other(event, now, track, reader, result, tempo);
+  }
+}
+
 // One track's events, in order; its notes end with it.
 void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
                 std::vector<TempoChange>& tempo, TrackRuns& track_runs) {
@@ -234,19 +263,33 @@ void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
   matcher.start_track(track);
   std::int64_t now = 0;
   MidiEvent event;
-  while (reader.next_event(event)) {
+  for (;;) {
+    // Most of a large file: notes, controllers and bends with a one-byte delta, read without
+    // filling in an event for each note.
+    reader.quick_events([&](std::uint8_t delta, std::uint8_t status, std::uint8_t data1,
+                            std::uint8_t data2) {
+      now += delta;
+      const unsigned type = status & 0xF0u;
+      const auto channel = static_cast<std::uint8_t>(status & 0x0F);
+      if (type == 0x90 || type == 0x80) {
+        matcher.note(type == 0x90 && data2 > 0, channel, data1, data2, now, reader.track_number());
+        return;
+      }
+      MidiEvent quick;
+      quick.delta = delta;
+      quick.kind = type == 0xB0 ? MidiEventKind::control : MidiEventKind::pitch_bend;
+      quick.channel = channel;
+      quick.note = data1;
+      quick.velocity = data2;
+      read_event(quick, now, track, reader, matcher, result, tempo);
+    });
+    // Checked after the quick events, which add less than 2^39 ticks to a chunk (a note that
+    // starts past it is checked where it starts).
+    if (now > MAX_TRACK_TICK) time_runs_past(reader.track_number());
+    if (!reader.next_event(event)) break;
     now += event.delta;
-    if (now > MAX_TRACK_TICK) {
-      throw Error("track " + std::to_string(reader.track_number()) + ": time runs past tick " +
-                  std::to_string(MAX_TRACK_TICK));
-    }
-    if (is_note_event(event.kind)) {
-      matcher.note_event(event, now, reader.track_number());
-    } else if (event.kind == MidiEventKind::control) {
-      read_control(event, now, reader, result);
-    } else {
-      read_other(event, now, track, reader, result, tempo);
-    }
+    if (now > MAX_TRACK_TICK) time_runs_past(reader.track_number());
+    read_event(event, now, track, reader, matcher, result, tempo);
   }
   matcher.end_track(track_runs.notes);
   end_run(track_runs.controls, firsts[0], result.controls.size());

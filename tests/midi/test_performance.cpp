@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "midi/performance.h"
 #include "midi/tempo.h"
 #include "support/midi_builder.h"
@@ -127,6 +128,26 @@ TEST(Performance, KeepsTheControllersThatShapeNotesCountsTheRestAndReadsBendsAnd
   EXPECT_DOUBLE_EQ(levels.level(2, 0), 64 / 127.0);
   EXPECT_DOUBLE_EQ(levels.level(0, 5), 1.0);
   EXPECT_DOUBLE_EQ(levels.level(2, 20), 64 / 127.0 * 32 / 127.0);
+}
+
+// A note can start no later than PerformedNote::MAX_NOTE_TICK, however its event is written: with
+// a delta of one byte (the quickest read) or of two.
+TEST(Performance, ANoteThatStartsPastAnySongsReachIsRefused) {
+  constexpr std::uint32_t LONGEST_DELTA = (1u << 28) - 1;
+  for (const std::uint32_t last_delta : {0u, 200u}) {
+    SCOPED_TRACE(last_delta);
+    midi::File f(96);
+    auto& track = f.track().note_on(0, 60, 100).note_off(10, 60);
+    std::int64_t tick = 10;
+    for (; tick < PerformedNote::MAX_NOTE_TICK; tick += LONGEST_DELTA)
+      track.raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+    track.note_on(last_delta, 62, 100).note_off(10, 62);
+    const std::string bytes = f.bytes();
+    EXPECT_THAT([&] { read_performance(midi::data(bytes), bytes.size()); },
+                testing::ThrowsMessage<Error>(testing::StrEq("track 1: a note starts at tick " +
+                                                             std::to_string(tick + last_delta) +
+                                                             ", past any song's reach")));
+  }
 }
 
 // Each track's controllers, bends and programs come in tick order; across tracks they merge by
