@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "arranged/arrange.h"
@@ -105,35 +106,48 @@ void plain_tempo(const RowNotes& rows, const FileFacts& facts, const ConversionS
   report.clock_hz = songfile::VBLANK_HZ;
 }
 
-// The plain conversion reads the bytes once. Only for a full report does that reading also keep
-// which note each cell took and gather the file's other facts.
-Conversion plain_conversion(const std::uint8_t* data, std::size_t size,
-                            const ConversionSettings& cfg, ReportWanted wanted) {
+// What the plain conversion takes from the bytes, in one reading: the rows, and for a full report
+// which note each cell took and the file's other facts.
+struct PlainReading {
+  RowNotes rows;
+  std::optional<FileFacts> facts;
+};
+
+PlainReading read_plain(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg,
+                        ReportWanted wanted) {
   const std::int64_t ticks_per_beat = read_midi_header(data, size).ticks_per_beat;
+  const bool full = wanted == ReportWanted::full;
+  PlainReading reading{RowNotes(ticks_per_beat, cfg, full), std::nullopt};
+  RowNotes& rows = reading.rows;
+  if (!full) {
+    extract_notes(data, size, [&](const PlainNote& note) { rows.add(note); });
+    return reading;
+  }
+  FactGatherer gather(ticks_per_beat);
+  extract_notes(
+      data, size,
+      [&](const PlainNote& note) {
+        rows.add(note);
+        gather.note(note);
+      },
+      [&](const MidiEvent& event, std::int64_t now, int track) {
+        gather.event(event, now, track);
+      });
+  reading.facts = gather.finish();
+  return reading;
+}
+
+// The song, without the bytes, and its report: counted only when the reading gathered the facts.
+Conversion plain_conversion(const PlainReading& reading, const ConversionSettings& cfg) {
   Conversion result;
+  result.module = songfile::to_module(build_song(reading.rows, cfg));
   result.report.arranged = false;
-  if (wanted == ReportWanted::full) {
-    RowNotes rows(ticks_per_beat, cfg, true);
-    FactGatherer gather(ticks_per_beat);
-    extract_notes(
-        data, size,
-        [&](const PlainNote& note) {
-          rows.add(note);
-          gather.note(note);
-        },
-        [&](const MidiEvent& event, std::int64_t now, int track) {
-          gather.event(event, now, track);
-        });
-    const FileFacts facts = gather.finish();
-    result.module = songfile::to_module(build_song(rows, cfg));
-    count_plain_notes(rows, facts, result.report);
-    plain_tempo(rows, facts, cfg, result.report);
-    complete_report(facts.programs, facts.controller_changes, result,
+  if (const std::optional<FileFacts>& facts = reading.facts) {
+    count_plain_notes(reading.rows, *facts, result.report);
+    plain_tempo(reading.rows, *facts, cfg, result.report);
+    complete_report(facts->programs, facts->controller_changes, result,
                     songfile::ExportLayout::tracker);
   } else {
-    RowNotes rows(ticks_per_beat, cfg);
-    extract_notes(data, size, [&](const PlainNote& note) { rows.add(note); });
-    result.module = songfile::to_module(build_song(rows, cfg));
     result.report.counted = false;
     result.report.size = songfile::export_size(result.module, songfile::ExportLayout::tracker);
   }
@@ -156,15 +170,20 @@ Conversion arranged_conversion(const Performance& performance, const ConversionS
 Conversion convert_midi(const std::uint8_t* data, std::size_t size, const ConversionSettings& cfg,
                         ReportWanted wanted) {
   if (cfg.arrange) return arranged_conversion(read_performance(data, size), cfg);
-  return plain_conversion(data, size, cfg, wanted);
+  return plain_conversion(read_plain(data, size, cfg, wanted), cfg);
 }
 
 Conversion convert_midi(const std::filesystem::path& midi_path, const ConversionSettings& cfg,
                         ReportWanted wanted) {
   // The arranged conversion starts from the performance alone: the file's bytes go first.
   if (cfg.arrange) return arranged_conversion(read_performance(midi_path), cfg);
-  const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
-  return convert_midi(bytes.data(), bytes.size(), cfg, wanted);
+  // The plain one keeps only its rows of them: the bytes go before the song is laid out, which
+  // then takes the memory they had.
+  const PlainReading reading = [&] {
+    const std::vector<std::uint8_t> bytes = read_midi_file(midi_path);
+    return read_plain(bytes.data(), bytes.size(), cfg, wanted);
+  }();
+  return plain_conversion(reading, cfg);
 }
 
 std::vector<std::string> conversion_warnings(const ConversionSettings& cfg,
