@@ -264,10 +264,28 @@ PitchedChannels pitched_channels(const ConversionSettings& cfg) {
   return channels;
 }
 
+namespace {
+
+// How many of the pitched notes start before the song's end row. They come in start order and a
+// later start never takes an earlier row, so the first that does not is found by bisection.
+std::size_t notes_before(const Performance& performance, const Parts& parts,
+                         const RowTiming& timing, std::size_t end_row) {
+  const auto before = [&](std::uint32_t i) {
+    return timing.place(performance.seconds(performance.notes[i].start_tick)).row < end_row;
+  };
+  return static_cast<std::size_t>(
+      std::partition_point(parts.pitched.begin(), parts.pitched.end(), before) -
+      parts.pitched.begin());
+}
+
+}  // namespace
+
 std::vector<PlacedNote> place_notes(const Performance& performance, const Parts& parts,
                                     const RowTiming& timing, std::size_t end_row) {
   std::vector<PlacedNote> placed;
-  placed.reserve(parts.pitched.size());
+  // Only as many as play: a list for every note of a long file the song ends early would take
+  // many times the memory, and fresh pages each time.
+  placed.reserve(notes_before(performance, parts, timing, end_row));
   std::size_t hint = 0;
   for (std::size_t k = 0; k < parts.pitched.size(); ++k) {
     const std::uint32_t i = parts.pitched[k];
