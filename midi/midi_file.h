@@ -177,6 +177,22 @@ class MidiReader {
     track_.advance(static_cast<std::size_t>(b - first));
   }
 
+  // The event next_event would give for what quick_events hands over.
+  static MidiEvent quick_event_of(std::uint8_t delta, std::uint8_t status, std::uint8_t data1,
+                                  std::uint8_t data2) {
+    MidiEvent event;
+    event.delta = delta;
+    const unsigned type = status & 0xF0u;
+    event.kind = type == 0x90   ? MidiEventKind::note_on
+                 : type == 0x80 ? MidiEventKind::note_off
+                 : type == 0xB0 ? MidiEventKind::control
+                                : MidiEventKind::pitch_bend;
+    event.channel = static_cast<std::uint8_t>(status & 0x0F);
+    event.note = data1;
+    event.velocity = data2;
+    return event;
+  }
+
   int track_number() const { return track_number_; }  // 1-based count of MTrk chunks
   // Bytes of the file after the current event: no more events than these can follow.
   std::size_t bytes_left() const { return size_ - (in_track_ ? track_.pos() : next_chunk_); }

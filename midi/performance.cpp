@@ -275,13 +275,8 @@ void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
         matcher.note(type == 0x90 && data2 > 0, channel, data1, data2, now, reader.track_number());
         return;
       }
-      MidiEvent quick;
-      quick.delta = delta;
-      quick.kind = type == 0xB0 ? MidiEventKind::control : MidiEventKind::pitch_bend;
-      quick.channel = channel;
-      quick.note = data1;
-      quick.velocity = data2;
-      read_event(quick, now, track, reader, matcher, result, tempo);
+      read_event(MidiReader::quick_event_of(delta, status, data1, data2), now, track, reader,
+                 matcher, result, tempo);
     });
     // Checked after the quick events, which add less than 2^39 ticks to a chunk (a note that
     // starts past it is checked where it starts).

@@ -67,13 +67,8 @@ void extract_notes(const std::uint8_t* data, std::size_t size, OnNote&& on_note,
             if (type == 0x90 || type == 0x80) {
               note(type == 0x90 && data2 > 0, data1, channel);
             } else if constexpr (wants_events) {
-              MidiEvent quick;
-              quick.delta = delta;
-              quick.kind = type == 0xB0 ? MidiEventKind::control : MidiEventKind::pitch_bend;
-              quick.channel = channel;
-              quick.note = data1;
-              quick.velocity = data2;
-              on_event(quick, now, reader.track_number());
+              on_event(MidiReader::quick_event_of(delta, status, data1, data2), now,
+                       reader.track_number());
             }
           });
       // Checked after the quick events, which add less than 2^39 ticks to a chunk.

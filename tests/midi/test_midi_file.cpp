@@ -379,17 +379,8 @@ TEST(MidiReader, QuickEventsReadWhatNextEventReadsAndStopBeforeAnythingElse) {
       for (;;) {
         reader.quick_events(
             [&](std::uint8_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-              MidiEvent q;
-              q.delta = delta;
-              const unsigned type = status & 0xF0u;
-              q.kind = type == 0x90   ? MidiEventKind::note_on
-                       : type == 0x80 ? MidiEventKind::note_off
-                       : type == 0xB0 ? MidiEventKind::control
-                                      : MidiEventKind::pitch_bend;
-              q.channel = status & 0x0F;
-              q.note = data1;
-              q.velocity = data2;
-              events.push_back(describe(reader.track_number(), q));
+              events.push_back(describe(reader.track_number(),
+                                        MidiReader::quick_event_of(delta, status, data1, data2)));
               ++quick;
             });
         if (!reader.next_event(e)) break;
