@@ -16,12 +16,13 @@ std::vector<float> note_loudness(const Performance& performance, bool normalise)
   ChannelLevels levels(performance.controls);
   float loudest = 0;
   for (const PerformedNote& n : performance.notes) {
-    const double level = of_velocity[static_cast<std::size_t>(n.velocity) & 127] *
-                         levels.level(static_cast<int>(n.channel), n.start_tick);
-    const auto l = static_cast<float>(level * level);
-    loudness.push_back(l);
-    loudest = std::max(loudest, l);
+    const double channel_level = levels.level(static_cast<int>(n.channel), n.start_tick);
+    const double level = of_velocity[static_cast<std::size_t>(n.velocity) & 127] * channel_level;
+    loudness.push_back(static_cast<float>(level * level));
   }
+  // Apart from the loop above, whose rare call for a controller change would make the loudest
+  // so far a value kept in memory, and each note wait for the last one's.
+  for (const float l : loudness) loudest = std::max(loudest, l);
   if (normalise && loudest > 0) {
     for (float& l : loudness) l = std::min(1.0f, l / loudest);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "base/error.h"
@@ -376,6 +377,8 @@ void ChannelLevels::read_until(std::int64_t tick) {
     if (c.controller == controller::EXPRESSION) expression_[channel] = c.value & 127;
     level_[channel] = volume_[channel] / 127.0 * (expression_[channel] / 127.0);
   }
+  next_tick_ = next_ < controls_.size() ? static_cast<std::int64_t>(controls_[next_].tick)
+                                        : std::numeric_limits<std::int64_t>::max();
 }
 
 }  // namespace tessivar

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,10 +153,11 @@ class ChannelLevels {
  public:
   explicit ChannelLevels(const std::vector<ControlChange>& controls) : controls_(controls) {
     std::fill(std::begin(level_), std::end(level_), 1.0);
+    if (!controls.empty()) next_tick_ = controls.front().tick;
   }
   // Ticks must not decrease from call to call.
   double level(int channel, std::int64_t tick) {
-    if (next_ < controls_.size() && controls_[next_].tick <= tick) read_until(tick);
+    if (tick >= next_tick_) read_until(tick);
     return level_[channel & 15];
   }
 
@@ -164,6 +166,8 @@ class ChannelLevels {
 
   const std::vector<ControlChange>& controls_;
   std::size_t next_ = 0;
+  // The tick of controls_[next_], or past every tick when all are read: one test a call.
+  std::int64_t next_tick_ = std::numeric_limits<std::int64_t>::max();
   std::uint8_t volume_[16] = {127, 127, 127, 127, 127, 127, 127, 127,
                               127, 127, 127, 127, 127, 127, 127, 127};
   std::uint8_t expression_[16] = {127, 127, 127, 127, 127, 127, 127, 127,
