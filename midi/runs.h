@@ -41,7 +41,12 @@ void merge_neighbours(std::vector<T>& items, std::size_t begin, std::size_t midd
     T* r = at + middle;
     T* const r_end = at + end;
     T* out = at + begin;
-    while (l != l_end && r != r_end) *out++ = less(*r, *l) ? *r++ : *l++;
+    while (l != l_end && r != r_end) {
+      const bool right = less(*r, *l);
+      *out++ = *(right ? r : l);
+      r += right;
+      l += !right;
+    }
     while (l != l_end) *out++ = *l++;
   } else {
     buffer.assign(at + middle, at + end);
@@ -50,7 +55,12 @@ void merge_neighbours(std::vector<T>& items, std::size_t begin, std::size_t midd
     T* const l_begin = at + begin;
     T* l = at + middle;
     T* out = at + end;
-    while (l != l_begin && r != r_begin) *--out = less(r[-1], l[-1]) ? *--l : *--r;
+    while (l != l_begin && r != r_begin) {
+      const bool left = less(r[-1], l[-1]);
+      *--out = left ? l[-1] : r[-1];
+      l -= left;
+      r -= !left;
+    }
     while (r != r_begin) *--out = *--r;
   }
 }
