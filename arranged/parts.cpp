@@ -117,10 +117,9 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
         break;
     }
   }
-  std::vector<std::uint8_t> on_kit(parts.list.size());
-  for (std::size_t p = 0; p < parts.list.size(); ++p) on_kit[p] = parts.on_kit(p) ? 1 : 0;
-  // One pass: each note's part, and where its part sends it. Written through pointers into lists
-  // of every note's length (the pitched one cut to what it holds after), not grown note by note.
+  // One pass: each note's part, and the pitched notes (a part on the kit has no pitched route).
+  // Written through pointers into lists of every note's length (the pitched one cut to what it
+  // holds after), without a branch or a call for each note.
   const PartIndex index(parts.list);
   const auto& notes = performance.notes;
   parts.part_of.resize(notes.size());
@@ -128,20 +127,28 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
   std::uint16_t* const part_of = parts.part_of.data();
   std::uint32_t* pitched = parts.pitched.data();
   const PerformedNote* const note = notes.data();
-  const std::uint8_t* const kit = on_kit.data();
   const std::int8_t* const route_of = route.data();
   const auto count = static_cast<std::uint32_t>(notes.size());
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto p = static_cast<std::uint16_t>(index.of(note[i]));
     part_of[i] = p;
-    if (kit[p] != 0) {
-      parts.drums.push_back(i);
-    } else if (route_of[p] != NONE) {
-      *pitched++ = i;
-      if (fixed) parts.routes.channel.push_back(route_of[p]);
-    }
+    *pitched = i;  // kept when the part has a pitched route
+    pitched += route_of[p] != NONE ? 1 : 0;
   }
   parts.pitched.resize(static_cast<std::size_t>(pitched - parts.pitched.data()));
+  // Then, where there are any, the kit's notes and the mapped parts' channels.
+  std::vector<bool> on_kit(parts.list.size());
+  for (std::size_t p = 0; p < parts.list.size(); ++p) on_kit[p] = parts.on_kit(p);
+  if (std::find(on_kit.begin(), on_kit.end(), true) != on_kit.end()) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (on_kit[part_of[i]]) parts.drums.push_back(i);
+    }
+  }
+  if (fixed) {
+    parts.routes.channel.reserve(parts.pitched.size());
+    for (const std::uint32_t i : parts.pitched)
+      parts.routes.channel.push_back(route_of[part_of[i]]);
+  }
   return parts;
 }
 
