@@ -81,6 +81,19 @@ void check_plain(const std::uint8_t* data, std::size_t size) {
   check(kept + dropped == static_cast<std::int64_t>(notes.size()));
   const tessivar::songfile::Bytes bytes = tessivar::songfile::song_bytes(song);
   check(bytes.size() == 63718 + 4384 * song.patterns);
+  // With a report, the same song, and counts that are its cells.
+  for (const auto wanted : {tessivar::ReportWanted::full, tessivar::ReportWanted::size_only}) {
+    const tessivar::Conversion conversion = tessivar::convert_midi(data, size, cfg, wanted);
+    check(tessivar::songfile::module_bytes(conversion.module) == bytes);
+    if (wanted == tessivar::ReportWanted::size_only) continue;
+    const tessivar::ConversionReport& report = conversion.report;
+    check(report.notes + report.drum_hits == static_cast<std::int64_t>(notes.size()));
+    for (std::size_t c = 0; c < 3; ++c) {
+      std::int64_t cells = 0;
+      for (const std::uint8_t note : song.grid[c]) cells += note != tessivar::songfile::EMPTY_NOTE;
+      check(report.channels[c].kept == cells);
+    }
+  }
 }
 
 }  // namespace
