@@ -123,15 +123,15 @@ PlainReading read_plain(const std::uint8_t* data, std::size_t size, const Conver
     extract_notes(data, size, [&](const PlainNote& note) { rows.add(note); });
     return reading;
   }
-  FactGatherer gather(ticks_per_beat);
+  FactGatherer gather(ticks_per_beat, size);
   extract_notes(
       data, size,
       [&](const PlainNote& note) {
         rows.add(note);
         gather.note(note);
       },
-      [&](const MidiEvent& event, std::int64_t now, int track) {
-        gather.event(event, now, track);
+      [&](const MidiEvent& event, std::int64_t now, const MidiReader& reader) {
+        gather.event(event, now, reader);
       });
   reading.facts = gather.finish();
   return reading;

@@ -251,4 +251,22 @@ class MidiReader {
   bool in_track_ = false;
 };
 
+// The fewest bytes a channel message of two data bytes takes with its delta, under running
+// status; a program change takes one less.
+inline constexpr std::size_t CHANNEL_MESSAGE_BYTES = 3;
+inline constexpr std::size_t PROGRAM_BYTES = 2;
+
+// Adds `item` to a list read from the reader's file. When the list is full it makes room at once
+// for as many items as the rest of the file can hold, each taking at least `item_bytes`: the list
+// then never moves (a move holds the old and the new list at once), and pages never written stay
+// unused.
+template <class T>
+void add_read(std::vector<T>& list, const T& item, const MidiReader& reader,
+              std::size_t item_bytes) {
+  if (list.size() == list.capacity()) {
+    list.reserve(list.size() + reader.bytes_left() / item_bytes + 1);
+  }
+  list.push_back(item);
+}
+
 }  // namespace tessivar

@@ -143,23 +143,8 @@ void mark(std::int64_t& point, std::int64_t tick) {
   if (point < 0 || tick < point) point = tick;
 }
 
-// The fewest bytes a channel message of two data bytes takes with its delta, under running
-// status; a program change takes one less, a time signature six.
-constexpr std::size_t CHANNEL_MESSAGE_BYTES = 3;
-constexpr std::size_t PROGRAM_BYTES = 2;
+// The fewest bytes a time signature takes with its delta.
 constexpr std::size_t METER_BYTES = 6;
-
-// Adds `item` to a list read from the file. When the list is full it makes room at once for as
-// many items as the rest of the file can hold, each taking at least `item_bytes`: the list then
-// never moves (a move holds the old and the new list at once), and pages never written stay
-// unused.
-template <class T>
-void add(std::vector<T>& list, const T& item, const MidiReader& reader, std::size_t item_bytes) {
-  if (list.size() == list.capacity()) {
-    list.reserve(list.size() + reader.bytes_left() / item_bytes + 1);
-  }
-  list.push_back(item);
-}
 
 // A tick as controller changes, bends and programs hold it (masked again where it is stored, so
 // that the compiler sees it fits).
@@ -175,7 +160,7 @@ void read_control(const MidiEvent& event, std::int64_t now, const MidiReader& re
   if (is_kept_controller(event.note)) {
     const ControlChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
                                event.note & 127, event.velocity & 127};
-    add(result.controls, change, reader, CHANNEL_MESSAGE_BYTES);
+    add_read(result.controls, change, reader, CHANNEL_MESSAGE_BYTES);
   } else if (event.note == LOOP_START_CONTROLLER || event.note == LOOP_BEGIN_CONTROLLER) {
     mark(result.loop_start, now);
   } else if (event.note == LOOP_END_CONTROLLER) {
@@ -208,19 +193,19 @@ void read_other(const MidiEvent& event, std::int64_t now, int track, const MidiR
     case MidiEventKind::meter:
       // A denominator past 2^6 (a 64th note) or a numerator of 0 is no meter to bar by.
       if (event.note > 0 && event.velocity <= 6) {
-        add(result.meters, Meter{now, event.note, 1 << event.velocity}, reader, METER_BYTES);
+        add_read(result.meters, Meter{now, event.note, 1 << event.velocity}, reader, METER_BYTES);
       }
       break;
     case MidiEventKind::program: {
       const ProgramChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
                                  event.note & 127};
-      add(result.programs, change, reader, PROGRAM_BYTES);
+      add_read(result.programs, change, reader, PROGRAM_BYTES);
       break;
     }
     case MidiEventKind::pitch_bend: {
       const PitchBend bend{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
                            (event.velocity << 7 | event.note) & 0x3FFF};
-      add(result.bends, bend, reader, CHANNEL_MESSAGE_BYTES);
+      add_read(result.bends, bend, reader, CHANNEL_MESSAGE_BYTES);
       break;
     }
     default:

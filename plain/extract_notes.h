@@ -21,7 +21,7 @@ struct PlainNote {
 
 // For a reading that wants the notes alone.
 struct NoEvents {
-  void operator()(const MidiEvent&, std::int64_t, int) const {}
+  void operator()(const MidiEvent&, std::int64_t, const MidiReader&) const {}
 };
 
 namespace detail {
@@ -31,8 +31,8 @@ namespace detail {
 // Reads a Standard MIDI File once and hands `on_note` every note that starts and ends within its
 // track, as it ends: track by track, and within a track in the order the notes end, not the
 // order they start. A note restarted before it ends, or never ended, is dropped. `on_event`
-// gets every other event with its tick and 1-based track number; with NoEvents nothing is done
-// for them. Reader failures throw Error with the reader's message.
+// gets every other event with its tick and the reader (its track number, the bytes left); with
+// NoEvents nothing is done for them. Reader failures throw Error with the reader's message.
 template <class OnNote, class OnEvent = NoEvents>
 void extract_notes(const std::uint8_t* data, std::size_t size, OnNote&& on_note,
                    OnEvent&& on_event = {}) {
@@ -67,8 +67,7 @@ void extract_notes(const std::uint8_t* data, std::size_t size, OnNote&& on_note,
             if (type == 0x90 || type == 0x80) {
               note(type == 0x90 && data2 > 0, data1, channel);
             } else if constexpr (wants_events) {
-              on_event(MidiReader::quick_event_of(delta, status, data1, data2), now,
-                       reader.track_number());
+              on_event(MidiReader::quick_event_of(delta, status, data1, data2), now, reader);
             }
           });
       // Checked after the quick events, which add less than 2^39 ticks to a chunk.
@@ -80,7 +79,7 @@ void extract_notes(const std::uint8_t* data, std::size_t size, OnNote&& on_note,
       if (is_note_event(event.kind)) {
         note(event.kind == MidiEventKind::note_on && event.velocity > 0, event.note, event.channel);
       } else if constexpr (wants_events) {
-        on_event(event, now, reader.track_number());
+        on_event(event, now, reader);
       }
     }
   }

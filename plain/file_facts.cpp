@@ -31,10 +31,14 @@ void FactGatherer::note(const PlainNote& note) {
     ++facts_.notes;
   }
   facts_.last_end = std::max(facts_.last_end, note.end);
+  // Room for as many notes as the file can hold at once (two channel messages each): the list
+  // never moves, and pages never written stay unused.
+  if (facts_.starts.empty()) facts_.starts.reserve(file_bytes_ / (2 * CHANNEL_MESSAGE_BYTES) + 1);
   facts_.starts.push_back(note.start);
 }
 
-void FactGatherer::event(const MidiEvent& event, std::int64_t now, int track) {
+void FactGatherer::event(const MidiEvent& event, std::int64_t now, const MidiReader& reader) {
+  const int track = reader.track_number();
   switch (event.kind) {
     case MidiEventKind::control:
       ++facts_.controller_changes[event.note & 127];
@@ -42,16 +46,20 @@ void FactGatherer::event(const MidiEvent& event, std::int64_t now, int track) {
     case MidiEventKind::tempo:
       tempo_.push_back({now, event.tempo});
       break;
-    case MidiEventKind::program:
+    case MidiEventKind::program: {
       program_runs_.add(facts_.programs.size(), track);
-      facts_.programs.push_back(
-          {event_tick(now) & MAX_EVENT_TICK, event.channel & 15, event.note & 127});
+      const ProgramChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
+                                 event.note & 127};
+      add_read(facts_.programs, change, reader, PROGRAM_BYTES);
       break;
-    case MidiEventKind::pitch_bend:
+    }
+    case MidiEventKind::pitch_bend: {
       bend_runs_.add(facts_.bends.size(), track);
-      facts_.bends.push_back({event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
-                              (event.velocity << 7 | event.note) & 0x3FFF});
+      const PitchBend bend{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
+                           (event.velocity << 7 | event.note) & 0x3FFF};
+      add_read(facts_.bends, bend, reader, CHANNEL_MESSAGE_BYTES);
       break;
+    }
     default:
       break;
   }

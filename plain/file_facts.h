@@ -33,14 +33,17 @@ struct FileFacts {
 // track by track in tick order.
 class FactGatherer {
  public:
-  explicit FactGatherer(std::int64_t ticks_per_beat) : ticks_per_beat_(ticks_per_beat) {}
+  // `file_bytes`: the size of the file read, which bounds how many notes it holds.
+  FactGatherer(std::int64_t ticks_per_beat, std::size_t file_bytes)
+      : ticks_per_beat_(ticks_per_beat), file_bytes_(file_bytes) {}
 
   void note(const PlainNote& note);
-  void event(const MidiEvent& event, std::int64_t now, int track);
+  void event(const MidiEvent& event, std::int64_t now, const MidiReader& reader);
   FileFacts finish();
 
  private:
   std::int64_t ticks_per_beat_;
+  std::size_t file_bytes_;
   FileFacts facts_;
   std::vector<TempoChange> tempo_;
   // Where each track's items begin in a list read track by track, and the track of the last.
