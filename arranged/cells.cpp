@@ -49,7 +49,8 @@ void write_notes(std::size_t c, std::vector<Cell>& column, ChannelReport& ch,
     } else if (v.arpeggio != 0) {
       cell.param = v.arpeggio;
     }
-    if (moved(v.on, performance.seconds(n.start_tick), timing)) ++ch.moved;
+    // A held note taken up late is counted by its line, not as an onset moved.
+    if (!v.late && moved(v.on, performance.seconds(n.start_tick), timing)) ++ch.moved;
   }
 }
 
@@ -238,6 +239,7 @@ OnsetErrors onset_errors(const Performance& performance, const RowTiming& timing
   };
   for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
     for (const VoiceNote& v : voices.channels[c]) {
+      if (v.late) continue;  // not an onset: a held note taken up where a channel fell silent
       heard(c, v.row, performance.seconds(performance.notes[v.note].start_tick));
     }
   }

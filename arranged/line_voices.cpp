@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 
+#include "arranged/program_sounds.h"
 #include "songfile/module.h"
 #include "songfile/note_code.h"
 
@@ -205,6 +208,8 @@ struct Sounding {
   bool used = false;
   bool borrowed = false;  // a note of a line other than the channel's own
   std::uint16_t line = 0;
+  int pitch = 0;
+  bool late = false;  // a held note taken up after its onset
 };
 
 // Places the notes row by row: each line's first note on its channel, the rest where a line
@@ -217,6 +222,7 @@ class LinePlacer {
       : placed_(placed),
         lines_(lines),
         parts_(parts),
+        timing_(timing),
         sections_(sections),
         plan_(plan_channels(placed, lines, parts, sections)),
         channels_(channels),
@@ -227,8 +233,14 @@ class LinePlacer {
     voices_.lines.resize(lines.list.size());
     planned_ = planned_channels(plan_, lines.list.size());
     piles_ = pile_up(placed, lines);
-    for (const Line& l : lines.list)
+    for (const Line& l : lines.list) {
       automatic_.push_back(parts.choices[l.part].channel == PartChannel::automatic);
+      // Winds, strings, organs and pads hold their notes; a struck or plucked note (and a part
+      // with no program, a piano) fades, so it is heard only from its onset.
+      holds_.push_back(automatic_.back() && l.part < parts.programmed.size() &&
+                       parts.programmed[l.part] &&
+                       program_sound(parts.list[l.part].program).decay == 0);
+    }
     for (std::size_t k = placed.size(); k-- > 0;) {
       next_of_line_[k] = upcoming_[lines.of[k]];
       upcoming_[lines.of[k]] = k;
@@ -252,6 +264,7 @@ class LinePlacer {
         first = k;
       }
     }
+    take_up_held(timing_.rows());
     return std::move(voices_);
   }
 
@@ -265,7 +278,12 @@ class LinePlacer {
   bool borrow(std::size_t k);
   std::size_t unison_channel(std::size_t k) const;
   bool unison(std::size_t k);
-  void ride_left(const std::vector<std::size_t>& left);
+  void ride_left(std::vector<std::size_t>& left);
+  void take_up_held(std::size_t before);
+  bool take_up_one(std::size_t before);
+  bool worth_taking_up(const PlacedNote& o, std::size_t row, std::int64_t until) const;
+  std::int64_t beat_ticks(std::size_t row) const;
+  void retract_if_cut_short(std::size_t c, std::int64_t at);
   void put(std::size_t c, std::size_t k, bool borrowed);
 
   const ChannelHomes& homes() const { return plan_[section_]; }
@@ -303,6 +321,7 @@ class LinePlacer {
   const std::vector<PlacedNote>& placed_;
   const Lines& lines_;
   const Parts& parts_;
+  const RowTiming& timing_;
   const std::vector<std::size_t>& sections_;
   std::vector<ChannelHomes> plan_;
   const PitchedChannels& channels_;
@@ -320,8 +339,10 @@ class LinePlacer {
   static constexpr std::array<std::int32_t, 2> NONE = {NO_LINE, NO_LINE};
   std::vector<std::array<std::int32_t, 2>> companions_;
   std::size_t section_ = 0;
-  std::vector<std::int8_t> home_;  // per line, its channel in the section, or -1
-  std::vector<bool> automatic_;    // per line, whether its part is arranged automatically
+  std::vector<std::int8_t> home_;     // per line, its channel in the section, or -1
+  std::vector<bool> automatic_;       // per line, whether its part is arranged automatically
+  std::vector<bool> holds_;           // per line, whether it is automatic and its sound holds
+  std::vector<std::size_t> waiting_;  // held notes that found no channel at their onset
   std::array<Sounding, PITCHED_CHANNELS> sounding_{};
   std::array<bool, PITCHED_CHANNELS> taken_{};              // in the row being placed
   std::array<std::int16_t, PITCHED_CHANNELS> row_pitch_{};  // the pitch each takes in it
@@ -331,6 +352,7 @@ class LinePlacer {
 void LinePlacer::place_row(std::size_t first, std::size_t last) {
   const std::size_t row = placed_[first].place.row;
   enter_section(row);
+  take_up_held(row);
   taken_.fill(false);
   // The row's notes by line in the order they give way, each line's highest first.
   // (The buffers are the placer's, kept from row to row.)
@@ -361,8 +383,11 @@ void LinePlacer::place_row(std::size_t first, std::size_t last) {
     if (automatic(lines_.of[k]) && own_channel(lines_.of[k]) != ANY && borrow(k)) continue;
     if (!unison(k)) dropped.push_back(k);
   }
-  if (arpeggio_) ride_left(dropped);
   voices_.dropped += static_cast<std::int64_t>(dropped.size());
+  if (arpeggio_) ride_left(dropped);
+  for (const std::size_t k : dropped) {
+    if (holds_[lines_.of[k]]) waiting_.push_back(k);
+  }
   for (std::size_t k = first; k < last; ++k) upcoming_[lines_.of[k]] = next_of_line_[k];
 }
 
@@ -546,10 +571,13 @@ bool LinePlacer::borrow(std::size_t k) {
 }
 
 // With --arpeggio, notes still without a place ride as 0xy on a note of the row below them on
-// their line's channel (up to two per note, within 15 semitones and the driver's note table).
-void LinePlacer::ride_left(const std::vector<std::size_t>& left) {
+// their line's channel (up to two per note, within 15 semitones and the driver's note table);
+// `left` keeps those that found none.
+void LinePlacer::ride_left(std::vector<std::size_t>& left) {
+  std::size_t still = 0;
   for (const std::size_t k : left) {
     const PlacedNote& o = placed_[k];
+    left[still++] = k;
     if (!automatic(lines_.of[k])) continue;
     const std::size_t mine = own_channel(lines_.of[k]);  // a line keeps to its channel here too
     for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
@@ -568,15 +596,135 @@ void LinePlacer::ride_left(const std::vector<std::size_t>& left) {
       auto& tally = voices_.lines[lines_.of[k]];
       ++tally.kept[c];
       if (homes()[c] != static_cast<std::int32_t>(lines_.of[k])) ++tally.borrowed;
+      --still;
       break;
     }
   }
+  left.resize(still);
+}
+
+// Whether a held note that enters on `row` and sounds until `until` (or its own end) is heard as
+// the held note carried on rather than a stray late onset: it sounds for a beat or more, and for
+// at least as long as it was missed.
+bool LinePlacer::worth_taking_up(const PlacedNote& o, std::size_t row, std::int64_t until) const {
+  const std::int64_t at = timing_.row_ticks[row];
+  const std::int64_t heard = std::min(o.off, until) - at;
+  return heard >= beat_ticks(row) && heard >= at - o.on;
+}
+
+// The driver ticks of the beat from `row` (at the last row's speed past the song's end).
+std::int64_t LinePlacer::beat_ticks(std::size_t row) const {
+  const std::size_t rpb = static_cast<std::size_t>(timing_.rows_per_beat);
+  if (row + rpb <= timing_.rows()) return timing_.row_ticks[row + rpb] - timing_.row_ticks[row];
+  return timing_.rows_per_beat * timing_.speed(timing_.rows() - 1);
+}
+
+// A held note taken up on `c` that a note starting at `at` would cut within its first beat is
+// not taken up after all: heard so briefly it would be a stray blip, not the held note.
+void LinePlacer::retract_if_cut_short(std::size_t c, std::int64_t at) {
+  const Sounding& s = sounding_[c];
+  if (!s.late || voices_.channels[c].empty() || !voices_.channels[c].back().late) return;
+  const VoiceNote& v = voices_.channels[c].back();
+  if (at >= s.off || at - s.on >= beat_ticks(v.row)) return;
+  auto& tally = voices_.lines[s.line];
+  --tally.kept[c];
+  --tally.late;
+  if (s.borrowed) --tally.borrowed;
+  ++voices_.dropped;
+  voices_.channels[c].pop_back();
+}
+
+// Held notes (winds, strings, organs) that found no channel at their onset enter, on a row before
+// `before`, where the note that kept them from a channel ends while they still sound: a chord the
+// winds hold under the strings' short strokes is heard to its end once the strokes end, as an
+// arranger would carry it. (A channel that was free at the onset and not taken then is not taken
+// later either: that would be a late onset.) Those that can no longer be heard as held are
+// dropped for good.
+void LinePlacer::take_up_held(std::size_t before) {
+  if (waiting_.empty()) return;
+  while (take_up_one(before)) {
+  }
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                [&](std::size_t k) {
+                                  return !worth_taking_up(placed_[k], before, placed_[k].off);
+                                }),
+                 waiting_.end());
+}
+
+// The earliest of the waiting notes to enter: on the row a channel falls silent, a pitch
+// class not sounding then first, then on its line's own channel; on Wave the lowest (it plays the
+// bass), else the line that gives way last, its highest. False when none can enter before
+// `before`.
+bool LinePlacer::take_up_one(std::size_t before) {
+  struct Choice {
+    std::size_t row = 0, c = 0, i = 0;
+    std::array<long, 4> rank{};
+  };
+  std::optional<Choice> best;
+  for (std::size_t c = 0; c < PITCHED_CHANNELS; ++c) {
+    if (!parts_.routes.open[c]) continue;
+    const Sounding& s = sounding_[c];
+    if (!s.used) continue;
+    const RowTiming::Place silent = timing_.place_tick(s.off);
+    std::size_t free_row = silent.row + (silent.delay > 0 ? 1 : 0);
+    if (!voices_.channels[c].empty())
+      free_row = std::max<std::size_t>(free_row, voices_.channels[c].back().row + 1);
+    // The channel's own line takes it back with its next note.
+    std::int64_t until = std::numeric_limits<std::int64_t>::max();
+    const std::int32_t own = homes()[c];
+    if (own != NO_LINE && upcoming_[static_cast<std::size_t>(own)] < placed_.size())
+      until = placed_[upcoming_[static_cast<std::size_t>(own)]].on;
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+      const PlacedNote& o = placed_[waiting_[i]];
+      const std::size_t row = std::max(free_row, o.place.row + 1);
+      // Only a channel whose note still sounded at the onset hands over to it.
+      const bool handover = s.off > o.on + near_end_;
+      if (!handover || row >= before || o.pitch < channels_.ranges[c].low ||
+          o.pitch > channels_.ranges[c].high || !worth_taking_up(o, row, until))
+        continue;
+      const std::int64_t at = timing_.row_ticks[row];
+      bool unison = false, same_class = false;
+      for (const Sounding& other : sounding_) {
+        if (!other.used || other.off <= at) continue;
+        unison = unison || other.pitch == o.pitch;
+        same_class = same_class || other.pitch % 12 == o.pitch % 12;
+      }
+      if (unison) continue;  // heard already
+      const std::size_t line = lines_.of[waiting_[i]];
+      const bool wave = c == songfile::WAVE;
+      const Choice here{row,
+                        c,
+                        i,
+                        {same_class, own_channel(line) != c && own_channel(line) != ANY,
+                         wave ? o.pitch : static_cast<long>(line), wave ? 0 : -o.pitch}};
+      if (!best || std::tie(here.row, here.rank) < std::tie(best->row, best->rank)) best = here;
+    }
+  }
+  if (!best) return false;
+  const std::size_t k = waiting_[best->i];
+  const PlacedNote& o = placed_[k];
+  VoiceNote v = o.voice();
+  v.row = static_cast<std::uint32_t>(best->row);
+  v.delay = 0;
+  v.on = timing_.row_ticks[best->row];
+  v.late = true;
+  voices_.channels[best->c].push_back(v);
+  const bool borrowed = homes()[best->c] != static_cast<std::int32_t>(lines_.of[k]);
+  sounding_[best->c] = {v.on, o.off, true, borrowed, lines_.of[k], o.pitch, true};
+  auto& tally = voices_.lines[lines_.of[k]];
+  ++tally.kept[best->c];
+  ++tally.late;
+  if (borrowed) ++tally.borrowed;
+  --voices_.dropped;
+  waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(best->i));
+  return true;
 }
 
 void LinePlacer::put(std::size_t c, std::size_t k, bool borrowed) {
   const PlacedNote& o = placed_[k];
+  retract_if_cut_short(c, o.on);
   voices_.channels[c].push_back(o.voice());
-  sounding_[c] = {o.on, o.off, true, borrowed, lines_.of[k]};
+  sounding_[c] = {o.on, o.off, true, borrowed, lines_.of[k], o.pitch};
   taken_[c] = true;
   row_pitch_[c] = static_cast<std::int16_t>(o.pitch);
   auto& tally = voices_.lines[lines_.of[k]];

@@ -77,6 +77,7 @@ void report_lines(ConversionReport& report, const Parts& parts, const Lines& lin
     out.notes = line.notes;
     out.kept = voices.lines[l].kept;
     out.borrowed = voices.lines[l].borrowed;
+    out.late = voices.lines[l].late;
     report.lines.push_back(std::move(out));
   }
 }

@@ -33,6 +33,8 @@ struct VoiceNote {
   std::int64_t arp_off = 0;
   std::uint16_t part = 0;  // its part's index in Parts::list
   std::int8_t octave = 0;  // octaves its part's map adds on this channel
+  // A held note taken up after its onset, where a channel fell silent while it still sounds.
+  bool late = false;
 };
 
 // A pitched note on the song's grid, before it takes a channel.
@@ -65,6 +67,7 @@ struct PlacedNote {
 struct LineTally {
   std::array<std::int64_t, 3> kept{};  // per pitched channel, in arpeggios too
   std::int64_t borrowed = 0;           // of those, on another line's channel while it rested
+  std::int64_t late = 0;               // of those, held notes taken up after their onset
 };
 
 struct Voices {

@@ -33,7 +33,9 @@ std::string line_text(const std::vector<LineReport>& lines) {
                count(line.kept[c]);
     }
     if (!where.empty()) text += " (" + where + ")";
-    text += ", " + count(line.dropped()) + " dropped, " + count(line.borrowed) + " borrowed\n";
+    text += ", " + count(line.dropped()) + " dropped, " + count(line.borrowed) + " borrowed";
+    if (line.late > 0) text += ", " + count(line.late) + " held notes taken up late";
+    text += "\n";
   }
   return text;
 }

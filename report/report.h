@@ -49,6 +49,7 @@ struct LineReport {
   std::int64_t notes = 0;              // its notes in the file
   std::array<std::int64_t, 3> kept{};  // of those, played on Pulse 1, Pulse 2 and Wave
   std::int64_t borrowed = 0;           // of those, on another line's channel while that line rested
+  std::int64_t late = 0;               // of those, held notes taken up after their onset
 
   std::int64_t dropped() const { return notes - kept[0] - kept[1] - kept[2]; }
 };

@@ -373,5 +373,87 @@ TEST(Lines, BrokenChordsHeldByThePedalRingOnChannelsNobodyNeedsATuneOverlappingS
   EXPECT_EQ(parts[0].one_channel(), 1.0);
 }
 
+// Eight bars of strings (a tune, an inner line and a bass, one note a beat) that take the three
+// channels; in the last bar they strike one beat while the winds (program `winds`) hold a chord
+// for the whole bar, struck with the strings' last beat. With `flute`, a soft flute plays one
+// short note just after the strokes end.
+midi::File held_final_chord(int winds, bool flute = false) {
+  midi::File f(96);  // 120 BPM: a bar is 2 s
+  std::vector<Note> tune, inner, bass;
+  for (std::uint32_t beat = 0; beat < 29; ++beat) {
+    const std::uint32_t at = beat * BEAT;
+    tune.push_back({at, at + 90, 76 + static_cast<int>(beat % 3)});
+    inner.push_back({at, at + 90, 64 + static_cast<int>(beat % 2) * 3});
+    bass.push_back({at, at + 90, 45 + static_cast<int>(beat % 4)});
+  }
+  write(f.track().name(0, "Violins").tempo(0, 500000).program(0, 40, 0), 0, tune);
+  write(f.track().name(0, "Violas").program(0, 41, 1), 1, inner);
+  write(f.track().name(0, "Basses").program(0, 43, 2), 2, bass);
+  std::vector<Note> chord;
+  for (const int pitch : {62, 65, 69}) chord.push_back({28 * BEAT, 32 * BEAT, pitch});
+  write(f.track().name(0, "Winds").program(0, winds, 3), 3, chord);
+  if (flute) write_soft(f.track().name(0, "Flute").program(0, 73, 4), 4, {{2808, 2848, 84}});
+  return f;
+}
+
+// The winds' held chord has no channel where it is struck, under the strings' last beat; once
+// that beat ends, its notes sound on the channels it leaves silent, to the chord's end, and the
+// report counts them as kept and taken up late. A struck sound (a piano) would be heard as late
+// onsets instead, so its chord is not taken up.
+TEST(Lines, AChordHeldUnderShortNotesIsHeardToItsEndOnceTheyEnd) {
+  const double stroke_end = 14.0 + 90 / 192.0, chord_end = 16.0;
+  for (const auto& [winds, taken_up] : {std::pair{60, true}, std::pair{0, false}}) {
+    SCOPED_TRACE(winds);
+    const Conversion c = arranged(held_final_chord(winds));
+    std::vector<int> after_stroke;
+    for (const quality::HeardNote& h : quality::play(c.module)) {
+      const int pitch = quality::sounding_pitch(h.channel, h.code);
+      if (h.end <= stroke_end + 0.01 || h.start >= chord_end) continue;
+      EXPECT_LT(h.start, stroke_end + 0.15) << pitch;  // on the row the stroke leaves
+      EXPECT_NEAR(h.end, chord_end, 0.05) << pitch;
+      after_stroke.push_back(pitch);
+    }
+    std::sort(after_stroke.begin(), after_stroke.end());
+    const std::vector<int> chord = {62, 65, 69};
+    EXPECT_EQ(after_stroke, taken_up ? chord : std::vector<int>{});
+    std::int64_t kept = 0, late = 0, borrowed = 0;
+    for (const LineReport& line : c.report.lines) {
+      if (line.part != 4) continue;
+      kept += line.kept[0] + line.kept[1] + line.kept[2];
+      late += line.late;
+      borrowed += line.borrowed;
+    }
+    EXPECT_EQ(kept, taken_up ? 3 : 0);
+    EXPECT_EQ(late, kept);
+    EXPECT_EQ(borrowed, kept);
+  }
+}
+
+// The flute's note, a quarter of a beat after the strokes end, takes a channel the chord was
+// taken up on: that chord note would sound for an eighth of a second, a blip rather than the held
+// note, so it is not taken up at all; the other two still sound to the chord's end.
+TEST(Lines, AHeldNoteCutWithinItsFirstBeatIsNotTakenUp) {
+  const double stroke_end = 14.0 + 90 / 192.0, chord_end = 16.0;
+  const Conversion c = arranged(held_final_chord(60, true));
+  int chord_notes = 0;
+  bool flute = false;
+  for (const quality::HeardNote& h : quality::play(c.module)) {
+    const int pitch = quality::sounding_pitch(h.channel, h.code);
+    if (h.end <= stroke_end + 0.01 || h.start >= chord_end) continue;
+    if (pitch == 84) {
+      flute = true;
+      continue;
+    }
+    SCOPED_TRACE(pitch);
+    EXPECT_NEAR(h.end, chord_end, 0.05);
+    ++chord_notes;
+  }
+  EXPECT_TRUE(flute);
+  EXPECT_EQ(chord_notes, 2);
+  std::int64_t late = 0;
+  for (const LineReport& line : c.report.lines) late += line.part == 4 ? line.late : 0;
+  EXPECT_EQ(late, 2);
+}
+
 }  // namespace
 }  // namespace tessivar
