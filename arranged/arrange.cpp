@@ -203,10 +203,18 @@ ArrangeChoice within_orders(const Heard& file, const ConversionSettings& cfg, co
   const Performance& heard = file.notes();
   ArrangeChoice asked = asked_choice(cfg);
   const int grid = file.grid(asked.rows_per_beat);
-  if (!span_rows(span, heard, grid, cfg.once).cut_for_orders) return asked;
+  const auto within = [&](int rows_per_beat) {
+    return !span_rows(span, heard, rows_per_beat, cfg.once).cut_for_orders;
+  };
+  if (within(grid)) return asked;
+  // The choices come in the order of the onsets their grids put on rows, which takes a pass over
+  // every note: only when some coarser grid keeps within the orders (the file may pass them at
+  // any grid).
+  const std::vector<int> grids = fit_grids(grid);
+  if (std::none_of(grids.begin(), grids.end(), within)) return asked;
   for (const ArrangeChoice& choice : fit_choices(heard, asked, grid)) {
     if (choice.tempo != asked.tempo || choice.loudness_steps != 0) continue;
-    if (!span_rows(span, heard, choice.rows_per_beat, cfg.once).cut_for_orders) {
+    if (within(choice.rows_per_beat)) {
       warnings.push_back("at " + std::to_string(grid) +
                          " rows per beat the song would pass the 127 orders the driver plays: "
                          "arranged at " +

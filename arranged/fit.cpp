@@ -19,9 +19,7 @@ constexpr int GRIDS[] = {12, 8, 6, 4, 3, 2};
 // notes' starts.
 std::vector<std::pair<std::int64_t, int>> onsets_on_rows(const Performance& performance, int grid) {
   std::vector<std::pair<std::int64_t, int>> grids;  // onsets on rows, rows per beat
-  for (const int g : GRIDS) {
-    if (g <= grid) grids.emplace_back(0, g);
-  }
+  for (const int g : fit_grids(grid)) grids.emplace_back(0, g);
   const std::int64_t tpb = std::max<std::int64_t>(1, performance.tempo.ticks_per_beat());
   for_each_start(performance.notes, [&](const NotesAtStart& at) {
     for (auto& [on, rpb] : grids) {
@@ -36,6 +34,14 @@ std::string tempo_name(TempoMode mode) {
 }
 
 }  // namespace
+
+std::vector<int> fit_grids(int grid) {
+  std::vector<int> grids;
+  for (const int g : GRIDS) {
+    if (g <= grid) grids.push_back(g);
+  }
+  return grids;
+}
 
 ArrangeChoice asked_choice(const ConversionSettings& cfg) {
   ArrangeChoice choice;

@@ -33,6 +33,10 @@ songfile::ExportLayout export_layout(const ConversionSettings& cfg);
 // Whether the song, as `layout` stores it, fits one bank and the orders the driver plays.
 bool fits_one_bank(const songfile::Module& module, songfile::ExportLayout layout);
 
+// The grids fit_choices tries after one of `grid` rows per beat: every grid a song may take (12,
+// 8, 6, 4, 3 and 2 rows per beat) no finer than it, finest first.
+std::vector<int> fit_grids(int grid);
+
 // The choices to try after `asked`, whose grid turned out to be `grid` rows per beat: each grid
 // no finer than it (the ones that keep the most onsets on their rows first), and on each the
 // asked tempo mode before the steady one (for an exact one), with every loudness, then 3 steps,
