@@ -349,12 +349,8 @@ bool MidiReader::any_event(MidiEvent& event) {
     const unsigned type = status & 0xF0u;
     // Program change and channel pressure carry one data byte, the others two.
     const std::uint8_t data2 = (type == 0xC0 || type == 0xD0) ? 0 : data_byte();
-    if (type == 0x80 || type == 0x90 || type == 0xB0 || type == 0xC0 || type == 0xE0) {
-      event.kind = type == 0x90   ? MidiEventKind::note_on
-                   : type == 0x80 ? MidiEventKind::note_off
-                   : type == 0xB0 ? MidiEventKind::control
-                   : type == 0xC0 ? MidiEventKind::program
-                                  : MidiEventKind::pitch_bend;
+    event.kind = channel_kind(type);
+    if (event.kind != MidiEventKind::other) {
       event.channel = static_cast<std::uint8_t>(status & 0x0F);
       event.note = data1;
       event.velocity = data2;

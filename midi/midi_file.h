@@ -182,11 +182,7 @@ class MidiReader {
                                   std::uint8_t data2) {
     MidiEvent event;
     event.delta = delta;
-    const unsigned type = status & 0xF0u;
-    event.kind = type == 0x90   ? MidiEventKind::note_on
-                 : type == 0x80 ? MidiEventKind::note_off
-                 : type == 0xB0 ? MidiEventKind::control
-                                : MidiEventKind::pitch_bend;
+    event.kind = channel_kind(status & 0xF0u);
     event.channel = static_cast<std::uint8_t>(status & 0x0F);
     event.note = data1;
     event.velocity = data2;
@@ -215,15 +211,30 @@ class MidiReader {
     const unsigned type = status & 0xF0u;
     running_status_ = status;
     event.delta = b[0];
-    event.kind = type == 0x90   ? MidiEventKind::note_on
-                 : type == 0x80 ? MidiEventKind::note_off
-                 : type == 0xB0 ? MidiEventKind::control
-                                : MidiEventKind::pitch_bend;
+    event.kind = channel_kind(type);
     event.channel = static_cast<std::uint8_t>(status & 0x0F);
     event.note = b[length - 2];
     event.velocity = b[length - 1];
     track_.advance(length);
     return true;
+  }
+  // A channel message's kind by its status's high nibble: `other` for the pressures, which no
+  // conversion reads.
+  static MidiEventKind channel_kind(unsigned type) {
+    switch (type) {
+      case 0x80:
+        return MidiEventKind::note_off;
+      case 0x90:
+        return MidiEventKind::note_on;
+      case 0xB0:
+        return MidiEventKind::control;
+      case 0xC0:
+        return MidiEventKind::program;
+      case 0xE0:
+        return MidiEventKind::pitch_bend;
+      default:
+        return MidiEventKind::other;
+    }
   }
   // A note, controller or bend status: the messages quick_event and quick_events read.
   static bool is_quick_status(std::uint8_t status) {

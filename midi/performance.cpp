@@ -196,18 +196,12 @@ void read_other(const MidiEvent& event, std::int64_t now, int track, const MidiR
         add_read(result.meters, Meter{now, event.note, 1 << event.velocity}, reader, METER_BYTES);
       }
       break;
-    case MidiEventKind::program: {
-      const ProgramChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
-                                 event.note & 127};
-      add_read(result.programs, change, reader, PROGRAM_BYTES);
+    case MidiEventKind::program:
+      add_read(result.programs, program_change_at(event, now), reader, PROGRAM_BYTES);
       break;
-    }
-    case MidiEventKind::pitch_bend: {
-      const PitchBend bend{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
-                           (event.velocity << 7 | event.note) & 0x3FFF};
-      add_read(result.bends, bend, reader, CHANNEL_MESSAGE_BYTES);
+    case MidiEventKind::pitch_bend:
+      add_read(result.bends, pitch_bend_at(event, now), reader, CHANNEL_MESSAGE_BYTES);
       break;
-    }
     default:
       break;
   }
@@ -333,6 +327,15 @@ std::vector<TimedNote> timed_notes(const Performance& performance) {
                      static_cast<int>(n.channel), static_cast<int>(n.track)});
   }
   return timed;
+}
+
+ProgramChange program_change_at(const MidiEvent& event, std::int64_t now) {
+  return {event_tick(now) & MAX_EVENT_TICK, event.channel & 15, event.note & 127};
+}
+
+PitchBend pitch_bend_at(const MidiEvent& event, std::int64_t now) {
+  return {event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
+          (event.velocity << 7 | event.note) & 0x3FFF};
 }
 
 bool is_kept_controller(int number) {

@@ -100,6 +100,13 @@ struct ProgramChange {
   std::int64_t program : 16;  // 0..127, General MIDI's 1..128
 };
 
+struct MidiEvent;
+
+// A program change or a pitch bend event as read at `now`, past MAX_EVENT_TICK read at it: as the
+// performance and the plain report keep them.
+ProgramChange program_change_at(const MidiEvent& event, std::int64_t now);
+PitchBend pitch_bend_at(const MidiEvent& event, std::int64_t now);
+
 // A compiler that lays the bit-fields out differently (another ABI) would make floods of them
 // twice as large.
 static_assert(sizeof(ControlChange) == 8 && sizeof(PitchBend) == 8 && sizeof(ProgramChange) == 8,

@@ -7,16 +7,6 @@
 
 namespace tessivar {
 
-namespace {
-
-// A tick as programs and bends hold it (masked again where it is stored, so that the compiler
-// sees it fits).
-std::int64_t event_tick(std::int64_t now) {
-  return std::min(now, MAX_EVENT_TICK);
-}
-
-}  // namespace
-
 void FactGatherer::Runs::add(std::size_t size, int of_track) {
   if (of_track == track) return;
   starts.push_back(size);
@@ -46,20 +36,14 @@ void FactGatherer::event(const MidiEvent& event, std::int64_t now, const MidiRea
     case MidiEventKind::tempo:
       tempo_.push_back({now, event.tempo});
       break;
-    case MidiEventKind::program: {
+    case MidiEventKind::program:
       program_runs_.add(facts_.programs.size(), track);
-      const ProgramChange change{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
-                                 event.note & 127};
-      add_read(facts_.programs, change, reader, PROGRAM_BYTES);
+      add_read(facts_.programs, program_change_at(event, now), reader, PROGRAM_BYTES);
       break;
-    }
-    case MidiEventKind::pitch_bend: {
+    case MidiEventKind::pitch_bend:
       bend_runs_.add(facts_.bends.size(), track);
-      const PitchBend bend{event_tick(now) & MAX_EVENT_TICK, event.channel & 15,
-                           (event.velocity << 7 | event.note) & 0x3FFF};
-      add_read(facts_.bends, bend, reader, CHANNEL_MESSAGE_BYTES);
+      add_read(facts_.bends, pitch_bend_at(event, now), reader, CHANNEL_MESSAGE_BYTES);
       break;
-    }
     default:
       break;
   }
