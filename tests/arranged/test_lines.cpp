@@ -358,7 +358,9 @@ TEST(Lines, BrokenChordsHeldByThePedalRingOnChannelsNobodyNeedsATuneOverlappingS
     const auto& h = as_the_melody[i];
     SCOPED_TRACE(h.start);
     EXPECT_NE(h.channel, 2);
-    if (i % 3 == 1) EXPECT_NEAR(h.end, lift(h), 0.05);  // the second rings beside the first
+    if (i % 3 == 1) {
+      EXPECT_NEAR(h.end, lift(h), 0.05);  // the second rings beside the first
+    }
   }
 
   std::vector<Note> legato;
