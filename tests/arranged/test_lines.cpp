@@ -205,11 +205,34 @@ TEST(Lines, APartsChordsGiveLinesOnlyWhenItsVoicesLieApartOrAreMore) {
   }
 }
 
+// Four voices, the tenor softer than the rest, one too many for three channels: arranged, with
+// each part as heard. Each part is heard whole and on one channel.
+struct FourVoices {
+  Conversion conversion;
+  std::vector<quality::PartChannels> parts;
+};
+FourVoices four_voices(const std::vector<Note>& soprano, const std::vector<Note>& alto,
+                       const std::vector<Note>& bass, const std::vector<Note>& tenor) {
+  midi::File f(96);
+  write(f.track().tempo(0, 500000), 0, soprano);
+  write(f.track(), 1, alto);
+  write(f.track(), 2, bass);
+  write_soft(f.track(), 3, tenor);
+  FourVoices v{arranged(f), {}};
+  v.parts = quality::part_channels(performance_of(f), quality::play(v.conversion.module));
+  EXPECT_EQ(v.parts.size(), 4u);
+  for (const auto& part : v.parts) {
+    SCOPED_TRACE(part.number);
+    EXPECT_EQ(part.heard, part.notes);
+    EXPECT_EQ(part.one_channel(), 1.0);
+  }
+  return v;
+}
+
 // Four voices, one too many for three channels: the soprano, the alto and the bass keep their
 // channels for the whole song; the tenor, softer, plays only on the beats the alto rests, on the
 // alto's channel, and the report counts those notes as borrowed.
 TEST(Lines, ALineWithoutAChannelBorrowsOneWhereItsLineRestsAndTheRestStayWhole) {
-  midi::File f(96);
   std::vector<Note> soprano, alto, bass, tenor;
   for (std::uint32_t beat = 0; beat < 32; ++beat) {
     const std::uint32_t at = beat * BEAT;
@@ -221,18 +244,10 @@ TEST(Lines, ALineWithoutAChannelBorrowsOneWhereItsLineRestsAndTheRestStayWhole) 
       tenor.push_back({at + 24, at + 70, 55 + static_cast<int>(beat % 3)});
     }
   }
-  write(f.track().tempo(0, 500000), 0, soprano);
-  write(f.track(), 1, alto);
-  write(f.track(), 2, bass);
-  write_soft(f.track(), 3, tenor);
-  const Conversion c = arranged(f);
-  const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
-  ASSERT_EQ(parts.size(), 4u);
-  for (const auto& part : parts) {
-    SCOPED_TRACE(part.number);
-    EXPECT_EQ(part.heard, part.notes);
-    EXPECT_EQ(part.one_channel(), 1.0);
-  }
+  const FourVoices v = four_voices(soprano, alto, bass, tenor);
+  ASSERT_EQ(v.parts.size(), 4u);
+  const Conversion& c = v.conversion;
+  const auto& parts = v.parts;
   EXPECT_GT(parts[1].on[1], 0);  // the alto's channel
   EXPECT_EQ(parts[3].on[1], parts[3].notes);
   ASSERT_EQ(c.report.lines.size(), 4u);
@@ -282,7 +297,6 @@ TEST(Lines, ALineDoublingAnotherInUnisonStillPlaysOnItsChannelWhenThatIsFree) {
 // soprano and the alto both rest; then the alto stops and its channel is the tenor's. The tenor's
 // first notes already play there, not on the soprano's channel where it would have to move.
 TEST(Lines, ALinesNotesBeforeItHasAChannelPlayWhereItWillStay) {
-  midi::File f(96);
   std::vector<Note> soprano, alto, bass, tenor;
   for (std::uint32_t beat = 0; beat < 64; ++beat) {
     const std::uint32_t at = beat * BEAT;
@@ -292,19 +306,9 @@ TEST(Lines, ALinesNotesBeforeItHasAChannelPlayWhereItWillStay) {
     if (early && beat % 4 < 3) alto.push_back({at, at + 90, 67 + static_cast<int>(beat % 2)});
     if (!early || beat % 4 == 3) tenor.push_back({at, at + 90, 55 + static_cast<int>(beat % 3)});
   }
-  write(f.track().tempo(0, 500000), 0, soprano);
-  write(f.track(), 1, alto);
-  write(f.track(), 2, bass);
-  write_soft(f.track(), 3, tenor);
-  const Conversion c = arranged(f);
-  const auto parts = quality::part_channels(performance_of(f), quality::play(c.module));
-  ASSERT_EQ(parts.size(), 4u);
-  for (const auto& part : parts) {
-    SCOPED_TRACE(part.number);
-    EXPECT_EQ(part.heard, part.notes);
-    EXPECT_EQ(part.one_channel(), 1.0);
-  }
-  EXPECT_EQ(parts[3].on[1], parts[3].notes);  // the alto's channel
+  const FourVoices v = four_voices(soprano, alto, bass, tenor);
+  ASSERT_EQ(v.parts.size(), 4u);
+  EXPECT_EQ(v.parts[3].on[1], v.parts[3].notes);  // the alto's channel
 }
 
 // Four bars of broken chords under the pedal on MIDI channel 2 from `first_bar` (each note struck
