@@ -281,6 +281,7 @@ class LinePlacer {
   void ride_left(std::vector<std::size_t>& left);
   void take_up_held(std::size_t before);
   bool take_up_one(std::size_t before);
+  void enter_late(std::size_t c, std::size_t waiting, std::size_t row);
   bool worth_taking_up(const PlacedNote& o, std::size_t row, std::int64_t until) const;
   std::int64_t beat_ticks(std::size_t row) const;
   void retract_if_cut_short(std::size_t c, std::int64_t at);
@@ -701,23 +702,29 @@ bool LinePlacer::take_up_one(std::size_t before) {
     }
   }
   if (!best) return false;
-  const std::size_t k = waiting_[best->i];
+  enter_late(best->c, best->i, best->row);
+  return true;
+}
+
+// The waiting note `waiting` enters on channel `c` at `row`, on the row's first tick: kept, and
+// counted as taken up late (and borrowed, off its line's own channel).
+void LinePlacer::enter_late(std::size_t c, std::size_t waiting, std::size_t row) {
+  const std::size_t k = waiting_[waiting];
   const PlacedNote& o = placed_[k];
   VoiceNote v = o.voice();
-  v.row = static_cast<std::uint32_t>(best->row);
+  v.row = static_cast<std::uint32_t>(row);
   v.delay = 0;
-  v.on = timing_.row_ticks[best->row];
+  v.on = timing_.row_ticks[row];
   v.late = true;
-  voices_.channels[best->c].push_back(v);
-  const bool borrowed = homes()[best->c] != static_cast<std::int32_t>(lines_.of[k]);
-  sounding_[best->c] = {v.on, o.off, true, borrowed, lines_.of[k], o.pitch, true};
+  voices_.channels[c].push_back(v);
+  const bool borrowed = homes()[c] != static_cast<std::int32_t>(lines_.of[k]);
+  sounding_[c] = {v.on, o.off, true, borrowed, lines_.of[k], o.pitch, true};
   auto& tally = voices_.lines[lines_.of[k]];
-  ++tally.kept[best->c];
+  ++tally.kept[c];
   ++tally.late;
   if (borrowed) ++tally.borrowed;
   --voices_.dropped;
-  waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(best->i));
-  return true;
+  waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(waiting));
 }
 
 void LinePlacer::put(std::size_t c, std::size_t k, bool borrowed) {
