@@ -134,12 +134,9 @@ void add_bar_lines(SpanRows& rows, std::int64_t first_bar, const BarGrid& grid,
   rows.bars = static_cast<std::int64_t>(rows.bar_rows.size());
 }
 
-}  // namespace
-
-std::string span_refusal(const Performance& performance, const ConversionSettings& cfg) {
-  if (performance.notes.empty()) return "";
-  const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
-  const Music music = music_of(performance, grid);
+// Why `cfg` cannot make a song of `music`, the file's music on `grid`; empty when it can.
+std::string refusal_of(const Performance& performance, const ConversionSettings& cfg,
+                       const BarGrid& grid, const Music& music) {
   const std::string bars = bar_count(music);
   if (cfg.until_bar > music.bars) {
     return "--until " + std::to_string(cfg.until_bar) + ": " + bars;
@@ -169,12 +166,21 @@ std::string span_refusal(const Performance& performance, const ConversionSetting
   return "";
 }
 
+}  // namespace
+
+std::string span_refusal(const Performance& performance, const ConversionSettings& cfg) {
+  if (performance.notes.empty()) return "";
+  const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
+  return refusal_of(performance, cfg, grid, music_of(performance, grid));
+}
+
 SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg) {
-  if (const std::string refusal = span_refusal(performance, cfg); !refusal.empty()) {
-    throw Error(refusal + ".");
-  }
+  // The bars and the music, which reads every note, once for the refusal and the span.
   const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
   const Music music = music_of(performance, grid);
+  if (const std::string refusal = refusal_of(performance, cfg, grid, music); !refusal.empty()) {
+    throw Error(refusal + ".");
+  }
   SongSpan span;
   span.first_bar = music.first_bar;
   span.music_bars = music.bars;
