@@ -52,16 +52,21 @@ songfile::Module song_module(const ConversionSettings& cfg, const Instruments& i
 // hold them and the bends strike them.
 struct Heard {
   explicit Heard(const Performance& performance)
-      : file(performance), bends(performance), sounding(sounding_notes(performance, bends)) {}
+      : file(performance),
+        bends(performance),
+        sounding(sounding_notes(performance, bends)),
+        last_end(latest_end(notes())) {}
   const Performance& file;
   const BendMap bends;
   const SoundingNotes sounding;
+  // The latest end of a note as heard, for the grid, the span and the rows (it reads every note).
+  const std::int64_t last_end;
   const Performance& notes() const { return sounding.of(file); }
   // The song's rows per beat: `rows_per_beat`, or when that is 0 the grid that suits the notes,
   // chosen once for every pass (it reads every note).
   int grid(int rows_per_beat) const {
     if (rows_per_beat > 0) return rows_per_beat;
-    if (!chosen_grid) chosen_grid = song_grid(notes(), 0);
+    if (!chosen_grid) chosen_grid = song_grid(notes(), 0, last_end);
     return *chosen_grid;
   }
 
@@ -141,7 +146,8 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg, const
   const int rpb = file.grid(choice.rows_per_beat);
   SpanRows song_rows = span_rows(span, heard, rpb, cfg.once);
   const Parts parts = split_parts(heard, cfg.part_map);
-  const SongRows rows = plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row);
+  const SongRows rows =
+      plan_song_rows(heard, choice.tempo, cfg.engine, rpb, song_rows.end_row, file.last_end);
   // Only the notes the song plays: notes past its end (which can be most of a file) cost nothing.
   Lines lines;
   Voices voices = voices_of(place_notes(heard, parts, rows.timing, song_rows.end_row), parts,
@@ -193,7 +199,7 @@ Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg, const
 Arrangement arrange_with(const Heard& file, const ConversionSettings& cfg,
                          const ArrangeChoice& choice) {
   sound_choices(cfg);
-  return arrange_with(file, cfg, plan_song_span(file.notes(), cfg), choice);
+  return arrange_with(file, cfg, plan_song_span(file.notes(), cfg, file.last_end), choice);
 }
 
 // The asked choice, on a coarser grid when its own would pass the orders the driver plays in
@@ -291,7 +297,8 @@ Arrangement fit_one_bank(const Heard& performance, const ConversionSettings& cfg
     first.report.fit.push_back("fits one bank as arranged: nothing traded");
     return first;
   }
-  const SongSpan span = plan_song_span(performance.notes(), cfg);  // as the first had it
+  const SongSpan span =
+      plan_song_span(performance.notes(), cfg, performance.last_end);  // as the first had it
   std::optional<Arrangement> best;
   ArrangeChoice best_choice;
   std::optional<Arrangement> smallest;
@@ -342,7 +349,7 @@ Arrangement arrange(const Performance& performance, const ConversionSettings& cf
   const Heard heard(performance);
   if (cfg.fit) return fit_one_bank(heard, cfg);
   std::vector<std::string> warnings;
-  const SongSpan span = plan_song_span(heard.notes(), cfg);
+  const SongSpan span = plan_song_span(heard.notes(), cfg, heard.last_end);
   const ArrangeChoice choice = within_orders(heard, cfg, span, warnings);
   Arrangement song = arrange_with(heard, cfg, span, choice);
   song.report.warnings.insert(song.report.warnings.begin(), warnings.begin(), warnings.end());

@@ -16,11 +16,11 @@ namespace {
 constexpr std::size_t ROWS = songfile::ROWS_PER_PATTERN;
 constexpr std::size_t MAX_ROWS = static_cast<std::size_t>(songfile::MAX_PATTERNS) * ROWS;
 
-// Rows needed to hold every note's end, at `rpb` rows per beat, and two more: at most `limit`.
-std::size_t rows_for(const Performance& performance, int rpb, std::size_t limit) {
+// Rows needed to hold every note's end (the last at `last_end`), at `rpb` rows per beat, and two
+// more: at most `limit`.
+std::size_t rows_for(const Performance& performance, int rpb, std::size_t limit,
+                     std::int64_t last_end) {
   const std::int64_t tpb = performance.tempo.ticks_per_beat();
-  std::int64_t last_end = 0;
-  for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
   // Ticks reach 2^54 at most, rows per beat 12: no overflow.
   const auto rows = static_cast<std::uint64_t>((last_end * rpb + tpb - 1) / tpb);
   return static_cast<std::size_t>(std::min<std::uint64_t>(rows + 2, limit));
@@ -215,17 +215,16 @@ RowTiming::Place RowTiming::place_tick(std::int64_t tick, std::size_t from) cons
   return {row, delay};
 }
 
-int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows) {
+int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows,
+                         std::int64_t last_end) {
   const std::int64_t tpb = performance.tempo.ticks_per_beat();
   const auto& notes = performance.notes;
-  std::int64_t last_tick = 0;
-  for (const PerformedNote& n : notes) last_tick = std::max(last_tick, n.end_tick);
   // That tempo sets the shortest row: a brief rush may take rows of one tick.
-  const double bpm = fast_bpm(performance.tempo, last_tick);
+  const double bpm = fast_bpm(performance.tempo, last_end);
   Grid grids[] = {{4}, {8}, {6}, {12}};
   for (Grid& g : grids) {
     const double shortest_row_ticks = 60.0 / bpm / g.rpb * hz;
-    const auto rows = static_cast<double>(last_tick) * g.rpb / static_cast<double>(tpb) + 2;
+    const auto rows = static_cast<double>(last_end) * g.rpb / static_cast<double>(tpb) + 2;
     g.fits = rows <= static_cast<double>(max_rows) && shortest_row_ticks >= 2.0;
   }
   score_grids(grids, notes, tpb);
@@ -243,13 +242,14 @@ int choose_rows_per_beat(const Performance& performance, double hz, std::size_t 
   return best != nullptr ? best->rpb : 4;
 }
 
-int song_grid(const Performance& performance, int rows_per_beat) {
-  return rows_per_beat > 0 ? rows_per_beat
-                           : choose_rows_per_beat(performance, songfile::VBLANK_HZ, MAX_ROWS);
+int song_grid(const Performance& performance, int rows_per_beat, std::int64_t last_end) {
+  return rows_per_beat > 0
+             ? rows_per_beat
+             : choose_rows_per_beat(performance, songfile::VBLANK_HZ, MAX_ROWS, last_end);
 }
 
 SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
-                        int rows_per_beat, std::size_t end_row) {
+                        int rows_per_beat, std::size_t end_row, std::int64_t last_end) {
   SongRows result;
   const int rpb = rows_per_beat;
   if (end_row > MAX_ROWS) {
@@ -257,7 +257,7 @@ SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine 
                 std::to_string(songfile::MAX_PATTERNS) + " patterns (" + std::to_string(MAX_ROWS) +
                 " rows).");
   }
-  const std::size_t music_rows = rows_for(performance, rpb, MAX_ROWS);
+  const std::size_t music_rows = rows_for(performance, rpb, MAX_ROWS, last_end);
   result.rows = std::min(music_rows, end_row + 2);
   const std::size_t padded = (result.rows + ROWS - 1) / ROWS * ROWS;
   DriverClock clock;  // the vertical blank

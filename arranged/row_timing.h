@@ -113,12 +113,14 @@ void for_each_start(const std::vector<PerformedNote>& notes, F f) {
 // Of 4, 8, 6 and 12 rows per beat: the grid that places the most onsets on rows and keeps the
 // most of them apart (at most three pitches and one drum per row count), with rows of at least
 // two ticks and at most `max_rows` rows. A grid that puts fewer than 95% of the onsets on rows
-// is taken only when none does better.
-int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows);
+// is taken only when none does better. `last_end` is the performance's latest_end (as below: it
+// takes a pass over every note, so the caller finds it once for every stage).
+int choose_rows_per_beat(const Performance& performance, double hz, std::size_t max_rows,
+                         std::int64_t last_end);
 
 // The grid of `rows_per_beat`, or when it is 0 the one chosen from the file
 // (choose_rows_per_beat).
-int song_grid(const Performance& performance, int rows_per_beat);
+int song_grid(const Performance& performance, int rows_per_beat, std::int64_t last_end);
 
 // The arranged conversion's row stage: the grid, the clock and the tick each row starts on.
 struct SongRows {
@@ -130,6 +132,6 @@ struct SongRows {
 // that is past the song's MAX_PATTERNS patterns. Under GB Studio the clock is GB Studio's,
 // whatever `tempo` says; the timer's rate is the one that fits the music's rows best.
 SongRows plan_song_rows(const Performance& performance, TempoMode tempo, Engine engine,
-                        int rows_per_beat, std::size_t end_row);
+                        int rows_per_beat, std::size_t end_row, std::int64_t last_end);
 
 }  // namespace tessivar

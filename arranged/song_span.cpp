@@ -40,12 +40,10 @@ std::int64_t bars_to_end(const Performance& performance, const BarGrid& grid,
   return std::max(first_bar + 1, cut ? bar : bar + 1);
 }
 
-Music music_of(const Performance& performance, const BarGrid& grid) {
+Music music_of(const Performance& performance, const BarGrid& grid, std::int64_t last_end) {
   Music m;
   m.first_tick = performance.notes.front().start_tick;
   const std::int64_t last_start = performance.notes.back().start_tick;  // sorted by start
-  std::int64_t last_end = 0;
-  for (const PerformedNote& n : performance.notes) last_end = std::max(last_end, n.end_tick);
   m.first_bar = grid.bar_of(static_cast<double>(m.first_tick));
   m.bars = bars_to_end(performance, grid, m.first_bar, last_start, last_end);
   m.end_tick = tick_at(grid.start_of(m.bars));
@@ -171,13 +169,14 @@ std::string refusal_of(const Performance& performance, const ConversionSettings&
 std::string span_refusal(const Performance& performance, const ConversionSettings& cfg) {
   if (performance.notes.empty()) return "";
   const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
-  return refusal_of(performance, cfg, grid, music_of(performance, grid));
+  return refusal_of(performance, cfg, grid, music_of(performance, grid, latest_end(performance)));
 }
 
-SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg) {
-  // The bars and the music, which reads every note, once for the refusal and the span.
+SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg,
+                        std::int64_t last_end) {
+  // The bars and the music once, for the refusal and the span.
   const BarGrid grid(performance.meters, performance.tempo.ticks_per_beat(), 1.0);
-  const Music music = music_of(performance, grid);
+  const Music music = music_of(performance, grid, last_end);
   if (const std::string refusal = refusal_of(performance, cfg, grid, music); !refusal.empty()) {
     throw Error(refusal + ".");
   }

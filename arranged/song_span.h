@@ -36,8 +36,9 @@ struct SongSpan {
 // `performance` as it sounds (sounding_notes), where a pedal may hold the last note longer.
 std::string span_refusal(const Performance& performance, const ConversionSettings& cfg);
 
-// Throws Error with span_refusal's message.
-SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg);
+// Throws Error with span_refusal's message. `last_end` is the performance's latest_end.
+SongSpan plan_song_span(const Performance& performance, const ConversionSettings& cfg,
+                        std::int64_t last_end);
 
 // `span` ended on the bar line after the music the song plays, whose last note starts at tick
 // `last_start` and whose last note ends at `last_end`, where that comes before the music's own

@@ -318,6 +318,13 @@ Performance read_performance(const std::uint8_t* data, std::size_t size) {
   return result;
 }
 
+std::int64_t latest_end(const Performance& performance) {
+  std::int64_t last_end = 0;
+  for (const PerformedNote& n : performance.notes)
+    last_end = std::max<std::int64_t>(last_end, n.end_tick);
+  return last_end;
+}
+
 std::vector<TimedNote> timed_notes(const Performance& performance) {
   std::vector<TimedNote> timed;
   timed.reserve(performance.notes.size());

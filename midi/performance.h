@@ -131,6 +131,10 @@ struct Performance {
   double seconds(std::int64_t tick) const { return tempo.seconds(static_cast<double>(tick)); }
 };
 
+// The latest end of a note of `performance`, 0 when it has none: a pass over every note, so a
+// caller that needs it for several stages finds it once and hands it on.
+std::int64_t latest_end(const Performance& performance);
+
 // A note with its times in seconds, for a preview or a piano roll.
 struct TimedNote {
   double start = 0;
