@@ -82,25 +82,30 @@ std::vector<PartChoice> resolve_part_map(const PartMap& map, const std::vector<P
   return chosen;
 }
 
-Parts split_parts(const Performance& performance, const PartMap& map) {
-  Parts parts;
-  parts.list = find_parts(performance, false);
-  parts.choices = resolve_part_map(map, parts.list);
+namespace {
+
+constexpr std::int8_t NO_PITCHED_ROUTE = 3;  // the kit, or off
+
+// Per part: whether the file gives its MIDI channel a program.
+std::vector<bool> programmed_parts(const Performance& performance, const std::vector<Part>& list) {
   std::array<bool, 16> channel_programmed{};
   for (const ProgramChange& change : performance.programs)
     channel_programmed[change.channel & 15] = true;
-  parts.programmed.reserve(parts.list.size());
-  for (const Part& p : parts.list)
-    parts.programmed.push_back(channel_programmed[static_cast<std::size_t>(p.channel) & 15]);
+  std::vector<bool> programmed;
+  programmed.reserve(list.size());
+  for (const Part& p : list)
+    programmed.push_back(channel_programmed[static_cast<std::size_t>(p.channel) & 15]);
+  return programmed;
+}
 
-  // Per part: a pitched channel of its own, automatic, or neither (the kit, or off).
-  constexpr std::int8_t NONE = 3;
+// Per part: a pitched channel of its own, automatic, or neither (NO_PITCHED_ROUTE); a channel a
+// part is mapped to is closed to automatic notes.
+std::vector<std::int8_t> pitched_routes(Parts& parts) {
   std::vector<std::int8_t> route(parts.list.size(), PitchedRoutes::AUTOMATIC);
-  bool fixed = false;
   for (std::size_t p = 0; p < parts.list.size(); ++p) {
     switch (parts.choices[p].channel) {
       case PartChannel::automatic:
-        if (parts.on_kit(p)) route[p] = NONE;
+        if (parts.on_kit(p)) route[p] = NO_PITCHED_ROUTE;
         break;
       case PartChannel::pulse1:
       case PartChannel::pulse2:
@@ -108,18 +113,22 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
         const auto c = static_cast<std::size_t>(parts.choices[p].channel) - 1;
         route[p] = static_cast<std::int8_t>(c);
         parts.routes.open[c] = false;
-        fixed = true;
         break;
       }
       case PartChannel::noise:
       case PartChannel::off:
-        route[p] = NONE;
+        route[p] = NO_PITCHED_ROUTE;
         break;
     }
   }
-  // One pass: each note's part, and the pitched notes (a part on the kit has no pitched route).
-  // Written through pointers into lists of every note's length (the pitched one cut to what it
-  // holds after), without a branch or a call for each note.
+  return route;
+}
+
+// One pass: each note's part, and the pitched notes (a part on the kit has no pitched route).
+// Written through pointers into lists of every note's length (the pitched one cut to what it
+// holds after), without a branch or a call for each note.
+void share_out(const Performance& performance, const std::vector<std::int8_t>& route,
+               Parts& parts) {
   const PartIndex index(parts.list);
   const auto& notes = performance.notes;
   parts.part_of.resize(notes.size());
@@ -133,22 +142,41 @@ Parts split_parts(const Performance& performance, const PartMap& map) {
     const auto p = static_cast<std::uint16_t>(index.of(note[i]));
     part_of[i] = p;
     *pitched = i;  // kept when the part has a pitched route
-    pitched += route_of[p] != NONE ? 1 : 0;
+    pitched += route_of[p] != NO_PITCHED_ROUTE ? 1 : 0;
   }
   parts.pitched.resize(static_cast<std::size_t>(pitched - parts.pitched.data()));
-  // Then, where there are any, the kit's notes and the mapped parts' channels.
+}
+
+// Then, where there are any, the kit's notes and the mapped parts' channels, from the parts
+// share_out found.
+void kit_and_mapped(const std::vector<std::int8_t>& route, Parts& parts) {
   std::vector<bool> on_kit(parts.list.size());
   for (std::size_t p = 0; p < parts.list.size(); ++p) on_kit[p] = parts.on_kit(p);
   if (std::find(on_kit.begin(), on_kit.end(), true) != on_kit.end()) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (on_kit[part_of[i]]) parts.drums.push_back(i);
+    for (std::uint32_t i = 0; i < parts.part_of.size(); ++i) {
+      if (on_kit[parts.part_of[i]]) parts.drums.push_back(i);
     }
   }
-  if (fixed) {
+  const bool mapped = std::any_of(route.begin(), route.end(), [](std::int8_t r) {
+    return r != PitchedRoutes::AUTOMATIC && r != NO_PITCHED_ROUTE;
+  });
+  if (mapped) {
     parts.routes.channel.reserve(parts.pitched.size());
     for (const std::uint32_t i : parts.pitched)
-      parts.routes.channel.push_back(route_of[part_of[i]]);
+      parts.routes.channel.push_back(route[parts.part_of[i]]);
   }
+}
+
+}  // namespace
+
+Parts split_parts(const Performance& performance, const PartMap& map) {
+  Parts parts;
+  parts.list = find_parts(performance, false);
+  parts.choices = resolve_part_map(map, parts.list);
+  parts.programmed = programmed_parts(performance, parts.list);
+  const std::vector<std::int8_t> route = pitched_routes(parts);
+  share_out(performance, route, parts);
+  kit_and_mapped(route, parts);
   return parts;
 }
 
