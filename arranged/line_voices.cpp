@@ -274,6 +274,7 @@ class LinePlacer {
   void place_group(std::size_t c, const std::vector<std::size_t>& group,
                    std::vector<std::size_t>& others, bool borrowed);
   std::size_t ring_on(std::size_t home, std::size_t line, const PlacedNote& o) const;
+  std::int64_t own_line_returns(std::size_t c) const;
   double borrow_cost(std::size_t c, const PlacedNote& o, std::size_t line);
   bool borrow(std::size_t k);
   std::size_t unison_channel(std::size_t k) const;
@@ -482,6 +483,15 @@ void LinePlacer::place_group(std::size_t c, const std::vector<std::size_t>& grou
   for (std::size_t i = 0; i + 1 < chord.size(); ++i) ++voices_.lines[lines_.of[chord[i]]].kept[c];
 }
 
+// Where channel `c`'s own line in this section plays its next note, taking the channel back: the
+// largest tick when it has none, or no next note.
+std::int64_t LinePlacer::own_line_returns(std::size_t c) const {
+  const std::int32_t own = homes()[c];
+  if (own == NO_LINE) return std::numeric_limits<std::int64_t>::max();
+  const std::size_t next = upcoming_[static_cast<std::size_t>(own)];
+  return next < placed_.size() ? placed_[next].on : std::numeric_limits<std::int64_t>::max();
+}
+
 // Where the line's note before `o` still sounds on its home channel, held past `o`'s start by the
 // pedal, and the line piles up notes so (broken chords, not a tune played legato), a channel that
 // nobody needs until `o` ends (or nearly): `o` plays there and lets the held note ring.
@@ -498,15 +508,11 @@ std::size_t LinePlacer::ring_on(std::size_t home, std::size_t line, const Placed
     if (melody && (c == songfile::WAVE || home == songfile::WAVE)) continue;
     const Sounding& s = sounding_[c];
     if (s.used && s.off > o.on + near_end_) continue;
-    if (o.pitch < channels_.ranges[c].low || o.pitch > channels_.ranges[c].high) continue;
-    const std::int32_t own = homes()[c];
-    if (own != NO_LINE) {
-      const std::size_t next = upcoming_[static_cast<std::size_t>(own)];
-      // Its line may come back as `o` ends: an end within 50 ms or a fifth of the note is heard
-      // as on time.
-      const std::int64_t late = std::max(near_end_, (o.off - o.on) / 5);
-      if (next < placed_.size() && placed_[next].on < o.off - late) continue;
-    }
+    if (!channels_.ranges[c].holds(o.pitch)) continue;
+    // Its line may come back as `o` ends: an end within 50 ms or a fifth of the note is heard as
+    // on time.
+    const std::int64_t late = std::max(near_end_, (o.off - o.on) / 5);
+    if (own_line_returns(c) < o.off - late) continue;
     return c;
   }
   return PITCHED_CHANNELS;
@@ -521,17 +527,16 @@ double LinePlacer::borrow_cost(std::size_t c, const PlacedNote& o, std::size_t l
   const bool sounding = s.used && s.off > o.on + near_end_;
   if (sounding && !s.borrowed) return -1;
   double cost = sounding ? 5 : 0;  // a borrowed note cut short
-  const std::int32_t own = homes()[c];
-  if (own == NO_LINE) {
+  if (homes()[c] == NO_LINE) {
     cost -= 0.5;  // nobody's channel in this section
   } else {
     // The channel's line comes back: the sooner, the less is heard of the borrowed note.
-    const std::size_t next = upcoming_[static_cast<std::size_t>(own)];
+    const std::int64_t back = own_line_returns(c);
     const double length = static_cast<double>(std::max<std::int64_t>(1, o.off - o.on));
-    if (next < placed_.size() && static_cast<double>(placed_[next].on - o.on) < length)
-      cost += 2 * (1 - static_cast<double>(placed_[next].on - o.on) / length);
+    if (static_cast<double>(back - o.on) < length)
+      cost += 2 * (1 - static_cast<double>(back - o.on) / length);
   }
-  if (o.pitch < channels_.ranges[c].low || o.pitch > channels_.ranges[c].high) cost += 40;
+  if (!channels_.ranges[c].holds(o.pitch)) cost += 40;
   return cost + 1;
 }
 
@@ -670,18 +675,14 @@ bool LinePlacer::take_up_one(std::size_t before) {
     std::size_t free_row = silent.row + (silent.delay > 0 ? 1 : 0);
     if (!voices_.channels[c].empty())
       free_row = std::max<std::size_t>(free_row, voices_.channels[c].back().row + 1);
-    // The channel's own line takes it back with its next note.
-    std::int64_t until = std::numeric_limits<std::int64_t>::max();
-    const std::int32_t own = homes()[c];
-    if (own != NO_LINE && upcoming_[static_cast<std::size_t>(own)] < placed_.size())
-      until = placed_[upcoming_[static_cast<std::size_t>(own)]].on;
+    const std::int64_t until = own_line_returns(c);  // it takes the channel back
     for (std::size_t i = 0; i < waiting_.size(); ++i) {
       const PlacedNote& o = placed_[waiting_[i]];
       const std::size_t row = std::max(free_row, o.place.row + 1);
       // Only a channel whose note still sounded at the onset hands over to it.
       const bool handover = s.off > o.on + near_end_;
-      if (!handover || row >= before || o.pitch < channels_.ranges[c].low ||
-          o.pitch > channels_.ranges[c].high || !worth_taking_up(o, row, until))
+      if (!handover || row >= before || !channels_.ranges[c].holds(o.pitch) ||
+          !worth_taking_up(o, row, until))
         continue;
       const std::int64_t at = timing_.row_ticks[row];
       bool unison = false, same_class = false;

@@ -32,8 +32,8 @@ struct CutScale {
 double channel_cost(const Onset& onset, const ChannelState& state, const PitchRange& range,
                     const CutScale& scale) {
   double cost = 0;
-  if (onset.pitch < range.low || onset.pitch > range.high) cost += 40;  // rather than fold
-  if (!state.used) return cost + 1;  // a line keeps to the channel it started on
+  if (!range.holds(onset.pitch)) cost += 40;  // rather than fold
+  if (!state.used) return cost + 1;           // a line keeps to the channel it started on
   if (state.off > onset.on) {
     const std::int64_t left = state.off - onset.on;
     if (left <= std::max(scale.near_end, (state.off - state.on) / 5)) {

@@ -81,6 +81,7 @@ struct Voices {
 struct PitchRange {
   int low = 0;
   int high = 127;
+  bool holds(int pitch) const { return pitch >= low && pitch <= high; }
 };
 
 // Each pitched channel's octave shift and the MIDI notes it plays without folding.
