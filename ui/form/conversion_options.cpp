@@ -32,6 +32,14 @@ QLabel* option_label(const QString& text, QWidget* buddy) {
   return label;
 }
 
+// A field of the options with its label in the column before it: the label right-aligned
+// against it, at the field's own height in the row.
+void labelled(QGridLayout* g, const QString& label, QWidget* field, int row, int col, Sticky sticky,
+              QMargins pad) {
+  grid(g, option_label(label, field), row, col, Sticky::e, QMargins(0, pad.top(), 4, pad.bottom()));
+  grid(g, field, row, col + 1, sticky, pad);
+}
+
 QCheckBox* option_box(const char* name, const QString& text, const char* accessible_name,
                       const QString& tip) {
   auto* box = new QCheckBox(text);
@@ -86,9 +94,8 @@ void SettingsForm::build_arranged_options() {
                      "blank\nSteady: one whole speed per tempo, so repeated bars are stored "
                      "once\nTimer: the timer's ticks, for the file's tempo to the beat"));
   for (const char* mode : {"Exact", "Steady", "Timer"}) v_tempo->addItem(QLatin1String(mode));
-  grid(arranged_grid_, option_label(QStringLiteral("T&empo:"), v_tempo), 0, 0, Sticky::e,
-       QMargins(0, 0, 4, 2));
-  grid(arranged_grid_, v_tempo, 0, 1, Sticky::ew, QMargins(0, 0, 10, 2));
+  labelled(arranged_grid_, QStringLiteral("T&empo:"), v_tempo, 0, 0, Sticky::ew,
+           QMargins(0, 0, 10, 2));
 
   v_engine = option_choice(
       "v_engine", "Engine",
@@ -97,9 +104,8 @@ void SettingsForm::build_arranged_options() {
                      "divider 192\nso that the tracker plays the song at the game's speed"));
   v_engine->addItem(QStringLiteral("hUGEDriver"));
   v_engine->addItem(QStringLiteral("GB Studio"));
-  grid(arranged_grid_, option_label(QStringLiteral("Engine:"), v_engine), 1, 0, Sticky::e,
-       QMargins(0, 2, 4, 0));
-  grid(arranged_grid_, v_engine, 1, 1, Sticky::ew, QMargins(0, 2, 10, 0));
+  labelled(arranged_grid_, QStringLiteral("Engine:"), v_engine, 1, 0, Sticky::ew,
+           QMargins(0, 2, 10, 0));
 
   // Second column: what the notes become.
   v_arpeggio = option_box("v_arpeggio", QStringLiteral("Arpe&ggio"), "Arpeggio",
@@ -147,18 +153,16 @@ void SettingsForm::build_voice_choices() {
                      "whichever part they come from"));
   v_voices->addItem(QStringLiteral("By lines"));
   v_voices->addItem(QStringLiteral("By notes"));
-  grid(arranged_grid_, option_label(QStringLiteral("Voices:"), v_voices), 2, 0, Sticky::e,
-       QMargins(0, 4, 4, 0));
-  grid(arranged_grid_, v_voices, 2, 1, Sticky::ew, QMargins(0, 4, 10, 0));
+  labelled(arranged_grid_, QStringLiteral("Voices:"), v_voices, 2, 0, Sticky::ew,
+           QMargins(0, 4, 10, 0));
   v_sounds =
       option_choice("v_sounds", "Sounds",
                     QStringLiteral("By program: each part plays a sound for its instrument\n"
                                    "Channel settings: the duty, waveform and level chosen below"));
   v_sounds->addItem(QStringLiteral("By program"));
   v_sounds->addItem(QStringLiteral("Channel settings"));
-  grid(arranged_grid_, option_label(QStringLiteral("So&unds:"), v_sounds), 2, 2, Sticky::e,
-       QMargins(0, 4, 4, 0));
-  grid(arranged_grid_, v_sounds, 2, 3, Sticky::w, QMargins(0, 4, 10, 0));
+  labelled(arranged_grid_, QStringLiteral("So&unds:"), v_sounds, 2, 2, Sticky::w,
+           QMargins(0, 4, 10, 0));
 }
 
 void SettingsForm::build_bar_fields() {
@@ -180,12 +184,10 @@ void SettingsForm::build_bar_fields() {
   v_until_bar = bar_field("v_until_bar", "End at bar",
                           QStringLiteral("The last bar the song keeps, counted from 1\n"
                                          "Empty: every bar of the file"));
-  grid(arranged_grid_, option_label(QStringLiteral("Loop from bar:"), v_loop_bar), 0, 5, Sticky::e,
-       QMargins(0, 0, 4, 2));
-  grid(arranged_grid_, v_loop_bar, 0, 6, Sticky::w, QMargins(0, 0, 0, 2));
-  grid(arranged_grid_, option_label(QStringLiteral("End at bar:"), v_until_bar), 1, 5, Sticky::e,
-       QMargins(0, 2, 4, 0));
-  grid(arranged_grid_, v_until_bar, 1, 6, Sticky::w, QMargins(0, 2, 0, 0));
+  labelled(arranged_grid_, QStringLiteral("Loop from bar:"), v_loop_bar, 0, 5, Sticky::w,
+           QMargins(0, 0, 0, 2));
+  labelled(arranged_grid_, QStringLiteral("End at bar:"), v_until_bar, 1, 5, Sticky::w,
+           QMargins(0, 2, 0, 0));
   lbl_bars = new QLabel;
   lbl_bars->setObjectName(QStringLiteral("lbl_bars"));
   lbl_bars->setAccessibleDescription(QStringLiteral("Bars in the song"));
