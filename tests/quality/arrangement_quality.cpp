@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   // Lines: per part of at most two notes at once and 20 heard, the share on its one channel; per
   // part named as the melody, its notes heard and on one channel.
   std::vector<double> line_one, melody_kept, melody_one;
+  std::vector<double> line_alone;     // the same lines, over their notes no other part doubles
   std::size_t songs = 0, fitted = 0;  // with --fit: songs scored, and those that fit and keep 0.90
   std::vector<double> onset_ratio, precision, whole_ratio, drum_recall;
   std::vector<double> pedal_whole;  // onset-and-offset figure of the files with held notes
@@ -205,7 +206,10 @@ int main(int argc, char** argv) {
     }
     if (s.drums > 0) drum_recall.push_back(s.drum_recall());
     for (const quality::PartChannels& part : quality::part_channels(performance, heard)) {
-      if (part.most_at_once <= 2 && part.heard >= 20) line_one.push_back(part.one_channel());
+      if (part.most_at_once <= 2 && part.heard >= 20) {
+        line_one.push_back(part.one_channel());
+        line_alone.push_back(part.alone_one_channel());
+      }
       if (part.named_melody) {
         melody_kept.push_back(part.kept());
         melody_one.push_back(part.one_channel());
@@ -213,11 +217,11 @@ int main(int argc, char** argv) {
       if (verbose) {
         std::printf(
             "    part %d %s: %lld notes at most %d at once, %lld heard (P1 %lld, P2 %lld, "
-            "W %lld), %.3f on one channel\n",
+            "W %lld), %.3f on one channel; not doubled %lld heard, %.3f on one channel\n",
             part.number, part.name.c_str(), static_cast<long long>(part.notes), part.most_at_once,
             static_cast<long long>(part.heard), static_cast<long long>(part.on[0]),
             static_cast<long long>(part.on[1]), static_cast<long long>(part.on[2]),
-            part.one_channel());
+            part.one_channel(), static_cast<long long>(part.alone_heard), part.alone_one_channel());
       }
     }
     drums_on_pitched += s.drums_on_pitched;
@@ -269,11 +273,15 @@ int main(int argc, char** argv) {
       pedal_whole.size(), median(pedal_whole), worst(pedal_whole), most_kit_pieces);
   const auto whole_lines = static_cast<std::size_t>(
       std::count_if(line_one.begin(), line_one.end(), [](double r) { return r >= 0.95; }));
+  const auto whole_alone = static_cast<std::size_t>(
+      std::count_if(line_alone.begin(), line_alone.end(), [](double r) { return r >= 0.95; }));
   std::printf(
       "lines (parts of at most two notes at once, 20 heard): %zu of %zu keep 0.95 of their "
-      "notes on one channel, median %.3f, worst %.3f\nparts named as the melody (%zu): notes "
-      "heard median %.3f, on one channel median %.3f\n",
-      whole_lines, line_one.size(), median(line_one), worst(line_one), melody_kept.size(),
+      "notes on one channel, median %.3f, worst %.3f\n  counting only the notes no other part "
+      "doubles in unison: %zu of %zu, median %.3f, worst %.3f\nparts named as the melody (%zu): "
+      "notes heard median %.3f, on one channel median %.3f\n",
+      whole_lines, line_one.size(), median(line_one), worst(line_one), whole_alone,
+      line_alone.size(), median(line_alone), worst(line_alone), melody_kept.size(),
       median(melody_kept), median(melody_one));
   if (fit) {
     std::printf(

@@ -23,9 +23,15 @@ struct PartChannels {
   std::int64_t heard = 0;            // of those, heard on some pitched channel
   std::array<std::int64_t, 3> on{};  // heard on each pitched channel
   bool named_melody = false;         // its track is named melody, lead, vocal, voice or solo
+  // The same, for its notes that no other part strikes at the same pitch within 50 ms: where an
+  // ensemble doubles a part in unison, the note is heard wherever its partner plays it, so these
+  // tell where the part itself is placed.
+  std::int64_t alone_heard = 0;
+  std::array<std::int64_t, 3> alone_on{};
 
   // The share of its heard notes that its most used channel plays.
   double one_channel() const;
+  double alone_one_channel() const;
   double kept() const { return notes ? double(heard) / double(notes) : 1; }
 };
 
