@@ -321,6 +321,9 @@ int main(int argc, char** argv) {
             arpeggio ? "at least 0.57 of the lines keep 0.95 of their notes on one channel"
                      : "at least 0.60 of the lines keep 0.95 of their notes on one channel");
     require(median(line_one) >= 0.97, "the median line keeps 0.97 of its notes on one channel");
+    // Where the part itself is placed: over the notes nobody doubles, three lines in four.
+    require(100 * whole_alone >= 75 * line_alone.size(),
+            "three in four lines keep 0.95 of the notes nobody doubles on one channel");
     require(median(melody_kept) >= 0.95, "parts named as the melody keep 0.95 of their notes");
     require(median(melody_one) >= 0.95,
             "parts named as the melody keep 0.95 of their notes on one channel");
