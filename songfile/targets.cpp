@@ -17,6 +17,7 @@
 
 #include "base/error.h"
 #include "songfile/song.h"
+#include "songfile/write_file.h"
 
 namespace tessivar::songfile {
 
@@ -58,18 +59,37 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> file_id(const fs::path& p
 #endif
 }
 
+bool same_file(const fs::path& a, const fs::path& b) {
+  const auto a_id = file_id(a);
+  const auto b_id = file_id(b);
+  if (a_id && b_id) return *a_id == *b_id;
+  return place(a) == place(b);
+}
+
+// The file a write to `path` lands in or a read of it comes from: the end of its links, as an
+// absolute path, so that its folder is never empty.
+fs::path link_end(const fs::path& path) {
+  std::error_code ec;
+  return fs::absolute(resolve_links(path, ec), ec);
+}
+
+// A write clears away the temporary files earlier writes to its target left, by their names: a
+// file of the user's that has such a name would go with them. Both paths as link_end gives them.
+bool removed_as_stale(const fs::path& song, const fs::path& kept) {
+  return detail::is_temp_name_for(song, kept.filename()) &&
+         same_file(song.parent_path(), kept.parent_path());
+}
+
 }  // namespace
 
 bool writes_over(const fs::path& target, const fs::path& file) {
-  const auto target_id = file_id(target);
-  const auto file_id_ = file_id(file);
-  if (target_id && file_id_) return *target_id == *file_id_;
-  return place(target) == place(file);
+  return removed_as_stale(link_end(target), link_end(file)) || same_file(target, file);
 }
 
 void SongTargets::Known::add(const fs::path& path) {
   if (const auto id = file_id(path)) by_id.emplace(*id, path);
   by_place.emplace(place(path), path);
+  link_ends.emplace_back(link_end(path), path);
 }
 
 std::optional<fs::path> SongTargets::Known::find(const fs::path& target) const {
@@ -79,6 +99,10 @@ std::optional<fs::path> SongTargets::Known::find(const fs::path& target) const {
   }
   const auto found = by_place.find(place(target));
   if (found != by_place.end()) return found->second;
+  const fs::path song = link_end(target);
+  for (const auto& [end, given] : link_ends) {
+    if (removed_as_stale(song, end)) return given;
+  }
   return std::nullopt;
 }
 

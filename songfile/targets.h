@@ -14,7 +14,9 @@ namespace tessivar::songfile {
 // Whether writing `target` (as the song and sound writers write: links followed) would replace
 // the file at `file`: the same file once links are followed (the same device and inode, so a
 // hard link too), or, where either does not exist yet, the same place once the links in its
-// folders are followed ("out/a.uge", "./out/../out/a.uge" and "link-to-out/a.uge" alike).
+// folders are followed ("out/a.uge", "./out/../out/a.uge" and "link-to-out/a.uge" alike). Also
+// true when `file` has the name of a temporary file left by an earlier write to `target` in its
+// folder, which that write would remove.
 bool writes_over(const std::filesystem::path& target, const std::filesystem::path& file);
 
 // The files of one run of conversions: no output may land on an input of the run, nor on a song
@@ -43,6 +45,8 @@ class SongTargets {
   struct Known {
     std::map<FileId, std::filesystem::path> by_id;
     std::map<std::filesystem::path, std::filesystem::path> by_place;
+    // Where each path's links end, and the path given.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> link_ends;
     void add(const std::filesystem::path& path);
     // The path given for the known file `target` would replace, if any.
     std::optional<std::filesystem::path> find(const std::filesystem::path& target) const;

@@ -134,6 +134,10 @@ fs::path temp_path_for(const fs::path& target) {
   return target.parent_path() / name;
 }
 
+bool is_temp_name_for(const fs::path& target, const fs::path& name) {
+  return temp_owner(name.native(), temp_prefix(target)) != 0;
+}
+
 void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
   const std::string failed = "Cannot write " + display(path) + ": ";
   const auto fail = [&](std::error_code ec) { throw Error(failed + ec.message()); };

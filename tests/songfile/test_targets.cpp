@@ -70,6 +70,35 @@ TEST_F(Targets, AWriteReplacesTheFileItsPathEndsIn) {
   }
 }
 
+// A write removes what an earlier write to its target left behind by name: a MIDI file so named
+// is lost as surely as one written over.
+TEST_F(Targets, AWriteRemovesAFileNamedAsItsLeftoverTemporaryFile) {
+  const std::string leftover = ".a.uge.tmp-999999-0123456789abcdef";
+  put(dir_ / leftover, "MThd a");
+  put(dir_ / "sub" / leftover, "MThd a");
+  put(dir_ / ".a.uge.tmp-999999-0123", "MThd a");
+  fs::create_symlink(leftover, dir_ / "sub" / "to-leftover.mid");
+  EXPECT_TRUE(writes_over(dir_ / "a.uge", dir_ / leftover));
+  EXPECT_TRUE(writes_over(dir_ / "sub-link/../a.uge", dir_ / leftover));
+  EXPECT_TRUE(writes_over(dir_ / "sub-link/a.uge", dir_ / "sub" / leftover));
+  EXPECT_FALSE(writes_over(dir_ / "sub/a.uge", dir_ / leftover)) << "another folder's";
+  EXPECT_FALSE(writes_over(dir_ / "b.uge", dir_ / leftover)) << "another target's";
+  EXPECT_FALSE(writes_over(dir_ / "a.uge", dir_ / ".a.uge.tmp-999999-0123"));
+  EXPECT_TRUE(writes_over(dir_ / "sub" / "a.uge", dir_ / "sub" / "to-leftover.mid"))
+      << "an input that links to a file so named";
+
+  // Another input of the run, converted first, is kept by the later song.
+  const SongTargets run({dir_ / leftover, dir_ / "a.mid"});
+  EXPECT_NO_THROW(run.check(dir_ / "a.mid", dir_ / "sub" / "a.uge"));
+  try {
+    run.check(dir_ / "a.mid", dir_ / "a.uge");
+    ADD_FAILURE() << "the song would remove the first input";
+  } catch (const tessivar::Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the output would overwrite the input " + shown_path(dir_ / leftover));
+  }
+}
+
 TEST_F(Targets, TheRefusalNamesTheFileThatWouldBeLost) {
   put(dir_ / "b.mid", "MThd b");
   SongTargets run({dir_ / "a.mid", dir_ / "b.mid"});
