@@ -76,6 +76,18 @@ std::error_code SystemFileOps::create_new(const std::filesystem::path& path) {
 #endif
 }
 
+bool SystemFileOps::may_replace(const std::filesystem::path& path) noexcept {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+#else
+  // Only a refusal of the file itself: a read-only disk, say, fails the temporary file with
+  // its own reason.
+  errno = 0;
+  return ::access(path.c_str(), W_OK) == 0 || errno != EACCES;
+#endif
+}
+
 void SystemFileOps::copy_permissions(const std::filesystem::path& like) noexcept {
 #ifdef _WIN32
   (void)like;  // a new file inherits the folder's access list, as the replaced one did

@@ -16,6 +16,9 @@ class FileOps {
   virtual ~FileOps() = default;
   // Creates `path` for writing, failing with file_exists if something is there already.
   virtual std::error_code create_new(const std::filesystem::path& path) = 0;
+  // False when the user has made the file at `path` read-only for this process (a write to it
+  // would be refused): its song stays, as cp would keep it.
+  virtual bool may_replace(const std::filesystem::path& path) noexcept = 0;
   // Gives the file created last the permissions of `like`, and its owner and group where the
   // process may set them. Best effort: some file systems have no such thing.
   virtual void copy_permissions(const std::filesystem::path& like) noexcept = 0;
@@ -43,6 +46,7 @@ class SystemFileOps : public FileOps {
   ~SystemFileOps() override;
 
   std::error_code create_new(const std::filesystem::path& path) override;
+  bool may_replace(const std::filesystem::path& path) noexcept override;
   void copy_permissions(const std::filesystem::path& like) noexcept override;
   std::error_code write(std::string_view bytes) override;
   std::error_code flush() override;

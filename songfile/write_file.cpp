@@ -146,12 +146,14 @@ void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
   const fs::path target = resolve_links(path, ec);
   if (ec) fail(ec);
   const fs::file_type type = fs::symlink_status(target, ec).type();
-  // Nothing there, or what cannot be told: the creation of the temporary file says what is
-  // wrong, if anything.
-  if (const char* kind = file_kind(type)) {
+  const auto refuse = [&](const std::string& kind) {
     const std::string what = target == path ? "it" : "it links to " + display(target) + ", which";
     throw Error(failed + what + " is " + kind);
-  }
+  };
+  // Nothing there, or what cannot be told: the creation of the temporary file says what is
+  // wrong, if anything.
+  if (const char* kind = file_kind(type)) refuse(kind);
+  if (type == fs::file_type::regular && !ops.may_replace(target)) refuse("read-only");
 
   remove_stale_temps(target, ops);
 

@@ -425,6 +425,44 @@ TEST_F(WriteSong, WritesWhereASymbolicLinkPointsAndKeepsTheLink) {
                                      reason(std::errc::too_many_symbolic_link_levels))));
 }
 
+// A song the user has made read-only is kept, directly or through a link, though the rename
+// that replaces songs could replace it, as cp would keep it.
+TEST_F(WriteSong, KeepsASongTheUserHasMadeReadOnly) {
+  class ReadOnly : public detail::SystemFileOps {
+   public:
+    bool may_replace(const fs::path&) noexcept override { return false; }
+  } ops;
+  const fs::path target = dir_ / "song.uge";
+  put(target, "old song");
+  EXPECT_THAT(
+      [&] { detail::write_file(target, "new song", ops); },
+      ThrowsMessage<Error>(HasSubstr("Cannot write " + target.string() + ": it is read-only")));
+  try {
+    fs::create_symlink("song.uge", dir_ / "link.uge");
+    EXPECT_THAT([&] { detail::write_file(dir_ / "link.uge", "new song", ops); },
+                ThrowsMessage<Error>(
+                    HasSubstr(": it links to " + target.string() + ", which is read-only")));
+  } catch (const fs::filesystem_error&) {  // no symbolic links here
+  }
+  EXPECT_EQ(read(target), "old song");
+  // Only a file there can be read-only: a new song is written.
+  detail::write_file(dir_ / "new.uge", "new song", ops);
+  EXPECT_EQ(read(dir_ / "new.uge"), "new song");
+
+  // The system's own answer: write permission for this process (root has it for every file).
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+#ifdef _WIN32
+  const bool writable = false;
+#else
+  const bool writable = ::geteuid() == 0;
+#endif
+  detail::SystemFileOps system;
+  EXPECT_EQ(system.may_replace(target), writable);
+  EXPECT_TRUE(system.may_replace(dir_ / "missing.uge"));
+  fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(system.may_replace(target));
+}
+
 #ifndef _WIN32
 TEST_F(WriteSong, AReplacedSongKeepsItsPermissionsAndANewOneGetsTheDefault) {
   const fs::path target = dir_ / "song.uge";
@@ -433,7 +471,7 @@ TEST_F(WriteSong, AReplacedSongKeepsItsPermissionsAndANewOneGetsTheDefault) {
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st.st_mode & 07777;
   };
-  for (const mode_t mode : {0600, 0640, 0444, 0755}) {
+  for (const mode_t mode : {0600, 0640, 0604, 0755}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     put(target, "old song");
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
