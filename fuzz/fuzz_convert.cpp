@@ -8,15 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
+#include "midi/parts.h"
 #include "midi/performance.h"
 #include "plain/build_song.h"
 #include "plain/extract_notes.h"
+#include "report/report.h"
 #include "settings/settings.h"
 #include "songfile/song.h"
 
@@ -98,9 +101,10 @@ void check_plain(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-// The arranged conversion of the same bytes, its options picked from the input's last byte. The
-// reader refuses what it refuses for the plain conversion; the arrangement may refuse a file
-// (no notes, too long), but a song it makes must be one the writer takes.
+// The arranged conversion of the same bytes, its options picked from the input's last two bytes.
+// The reader refuses what it refuses for the plain conversion; the arrangement may refuse a file
+// (no notes, too long), but a song it makes must be one the writer takes, and its report and
+// warnings are text.
 void check_arranged(const std::uint8_t* data, std::size_t size) {
   tessivar::ConversionSettings cfg;
   cfg.arrange = true;
@@ -119,6 +123,13 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
   }
   if ((options & 128) != 0) cfg.loop_start_bar = 2;
   if (cfg.once) cfg.loop_start_bar = 0;
+  // The options the command line and the window add, from the byte before.
+  const std::uint8_t more = size > 1 ? data[size - 2] : 0;
+  if ((more & 1) != 0) cfg.voices = tessivar::VoiceMode::notes;
+  if ((more & 2) != 0) cfg.sounds = tessivar::SoundMode::channel;
+  cfg.normalise = (more & 4) == 0;
+  if ((more & 8) != 0) cfg.until_bar = 1 + (more >> 5);
+  const bool parts = (more & 16) != 0;
   tessivar::Conversion conversion;
   try {
     const tessivar::Performance performance = tessivar::read_performance(data, size);
@@ -130,8 +141,18 @@ void check_arranged(const std::uint8_t* data, std::size_t size) {
       if (i > 0) check(performance.notes[i - 1].start_tick <= n.start_tick);
     }
     conversion = tessivar::convert_midi(data, size, cfg);
+    // What --parts lists; it arranges the file again with every part automatic.
+    if (parts) {
+      check(tessivar::file_parts(performance, cfg).size() ==
+            tessivar::find_parts(performance).size());
+    }
   } catch (const tessivar::Error&) {
     return;
+  }
+  // The report and the warnings, as --report and the window print them: text for any song.
+  check(!tessivar::report_text(conversion.report).empty());
+  for (const std::string& warning : tessivar::conversion_warnings(cfg, conversion.report)) {
+    check(!warning.empty());
   }
   const tessivar::songfile::Module& m = conversion.module;
   check(m.ticks_per_row >= 1 && m.ticks_per_row <= 20);
