@@ -66,6 +66,26 @@ TEST(PlaceDrums, KeepsTheMostImportantHitOfARowWhicheverComesFirst) {
 // A note from the song's end on never plays: none is placed, however many there are, and the
 // one past the grid's 64 rows, which the grid puts in its last row, neither when that row is the
 // end.
+// However many notes there are and wherever the loudest stands (the first, the last, one
+// between), normalising brings it to full level and the others by the same factor.
+TEST(NoteLoudness, NormalisesByTheLoudestNoteWhereverItStands) {
+  for (int count = 1; count <= 9; ++count) {
+    for (int loudest = 0; loudest < count; ++loudest) {
+      Performance performance;
+      for (int i = 0; i < count; ++i) {
+        const std::int64_t velocity = i == loudest ? 100 : 50;
+        performance.notes.push_back({i * 24, 60, 0, i * 24 + 12, velocity & 127, 0});
+      }
+      const std::vector<float> loudness = note_loudness(performance, true);
+      ASSERT_EQ(loudness.size(), static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) {
+        EXPECT_FLOAT_EQ(loudness[static_cast<std::size_t>(i)], i == loudest ? 1.0f : 0.25f)
+            << count << " notes, the loudest at " << loudest << ", note " << i;
+      }
+    }
+  }
+}
+
 TEST(PlaceNotes, LeavesOutTheNotesFromTheSongsEndOn) {
   midi::File file(96);
   // Rows 0, 4, 8 and 12 a beat apart, then one 100 beats on, past the 64 rows.
