@@ -89,7 +89,8 @@ bool writes_over(const fs::path& target, const fs::path& file) {
 void SongTargets::Known::add(const fs::path& path) {
   if (const auto id = file_id(path)) by_id.emplace(*id, path);
   by_place.emplace(place(path), path);
-  link_ends.emplace_back(link_end(path), path);
+  const fs::path end = link_end(path);
+  if (detail::is_temp_name(end.filename())) temp_named.emplace_back(end, path);
 }
 
 std::optional<fs::path> SongTargets::Known::find(const fs::path& target) const {
@@ -100,7 +101,7 @@ std::optional<fs::path> SongTargets::Known::find(const fs::path& target) const {
   const auto found = by_place.find(place(target));
   if (found != by_place.end()) return found->second;
   const fs::path song = link_end(target);
-  for (const auto& [end, given] : link_ends) {
+  for (const auto& [end, given] : temp_named) {
     if (removed_as_stale(song, end)) return given;
   }
   return std::nullopt;

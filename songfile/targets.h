@@ -45,8 +45,9 @@ class SongTargets {
   struct Known {
     std::map<FileId, std::filesystem::path> by_id;
     std::map<std::filesystem::path, std::filesystem::path> by_place;
-    // Where each path's links end, and the path given.
-    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> link_ends;
+    // Where the links end of each path whose file has a temporary file's name, and the path
+    // given: a write to the target it names would remove it.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> temp_named;
     void add(const std::filesystem::path& path);
     // The path given for the known file `target` would replace, if any.
     std::optional<std::filesystem::path> find(const std::filesystem::path& target) const;

@@ -138,6 +138,14 @@ bool is_temp_name_for(const fs::path& target, const fs::path& name) {
   return temp_owner(name.native(), temp_prefix(target)) != 0;
 }
 
+bool is_temp_name(const fs::path& name) {
+  const fs::path::string_type& text = name.native();
+  const fs::path::string_type tmp = fs::path(".tmp-").native();
+  const std::size_t at = text.rfind(tmp);
+  if (at == fs::path::string_type::npos || at == 0 || text[0] != '.') return false;
+  return temp_owner(text, text.substr(0, at + tmp.size())) != 0;
+}
+
 void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
   const std::string failed = "Cannot write " + display(path) + ": ";
   const auto fail = [&](std::error_code ec) { throw Error(failed + ec.message()); };

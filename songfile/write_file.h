@@ -19,6 +19,8 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target);
 // Whether a file called `name` beside `target` (after its links) has the form of a temporary
 // file an earlier write to `target` left: one that write_file removes once its process has gone.
 bool is_temp_name_for(const std::filesystem::path& target, const std::filesystem::path& name);
+// Whether `name` has the form of a temporary file of a write to any target.
+bool is_temp_name(const std::filesystem::path& name);
 
 // Writes `bytes` to `path` through a temporary file. A symbolic link at `path` is followed and
 // stays; only a regular file the process may write is replaced, and it keeps its permissions.
