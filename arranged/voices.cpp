@@ -290,7 +290,14 @@ std::vector<PlacedNote> place_notes(const Performance& performance, const Parts&
   for (std::size_t k = 0; k < parts.pitched.size(); ++k) {
     const std::uint32_t i = parts.pitched[k];
     const PerformedNote& n = performance.notes[i];
-    PlacedNote o;
+    const RowTiming::Place place = timing.place(performance.seconds(n.start_tick), hint);
+    hint = place.row;
+    // The notes come in start order and a later start never takes an earlier row: none after
+    // this one plays (a song the orders end early leaves most of a long file unplaced).
+    if (place.row >= end_row) break;
+    // Filled in where it stays: built on the stack and copied, each note would wait on its own
+    // stores.
+    PlacedNote& o = placed.emplace_back();
     o.route = parts.routes.channel.empty() ? PitchedRoutes::AUTOMATIC : parts.routes.channel[k];
     o.part = parts.part_of.empty() ? 0 : parts.part_of[i];
     o.octave = o.route == PitchedRoutes::AUTOMATIC
@@ -298,16 +305,11 @@ std::vector<PlacedNote> place_notes(const Performance& performance, const Parts&
                    : static_cast<std::int8_t>(parts.choices[o.part].octave);
     o.note = i;
     o.pitch = static_cast<int>(n.pitch);
-    o.place = timing.place(performance.seconds(n.start_tick), hint);
-    hint = o.place.row;
-    // The notes come in start order and a later start never takes an earlier row: none after
-    // this one plays (a song the orders end early leaves most of a long file unplaced).
-    if (o.place.row >= end_row) break;
+    o.place = place;
     o.on = timing.row_ticks[o.place.row] + o.place.delay;
     o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
     o.velocity = static_cast<int>(n.velocity);
     o.track = static_cast<int>(n.track);
-    placed.push_back(o);
   }
   return placed;
 }
