@@ -48,30 +48,31 @@ class NoteMatcher {
       : notes_(notes), sixteenth_(std::max<std::int64_t>(1, ticks_per_beat / 4)) {}
 
   // Every slot is silent here: the last track's end silenced those it left sounding.
-  void start_track(int track) {
+  void start_track(int track, int track_number) {
     first_ = notes_.size();
     track_ = track;
+    track_number_ = track_number;
     ended_ = 0;
     to_drop_ = 0;
     ties_in_order_ = true;
     last_start_ = -1;
   }
 
-  void note_event(const MidiEvent& event, std::int64_t now, int track_number) {
+  void note_event(const MidiEvent& event, std::int64_t now) {
     const bool starts = event.kind == MidiEventKind::note_on && event.velocity > 0;
-    note(starts, event.channel, event.note, event.velocity, now, track_number);
+    note(starts, event.channel, event.note, event.velocity, now);
   }
 
   // A note-on (`starts`) or a note-off of `number` on `channel`.
-  void note(bool starts, std::uint8_t channel, std::uint8_t number, std::uint8_t velocity,
-            std::int64_t now, int track_number) {
+  void note(bool starts, unsigned channel, std::uint8_t number, std::uint8_t velocity,
+            std::int64_t now) {
     std::size_t& slot = sounding_[(channel & 15u) * 128u + (number & 127u)];
     if (slot != SILENT) {
       end_note(notes_[slot], now);
       slot = SILENT;
     }
     if (!starts) return;
-    if (now >= PerformedNote::MAX_NOTE_TICK) past_reach(now, track_number);
+    if (now >= PerformedNote::MAX_NOTE_TICK) past_reach(now, track_number_);
     if (now == last_start_ && number < last_pitch_) ties_in_order_ = false;
     last_start_ = now;
     last_pitch_ = number;
@@ -131,6 +132,7 @@ class NoteMatcher {
   std::vector<std::size_t> sounding_ = std::vector<std::size_t>(16 * 128, SILENT);
   std::size_t first_ = 0;
   int track_ = 0;
+  int track_number_ = 0;          // the reader's, for its messages
   std::size_t ended_ = 0;         // notes of the track ended by a note-off or a restart
   std::size_t to_drop_ = 0;       // notes of the track that go at its end
   bool ties_in_order_ = true;     // no note starts with a lower pitch than the one before it
@@ -226,7 +228,7 @@ void end_run(std::vector<std::size_t>& starts, std::size_t first, std::size_t si
 void read_event(const MidiEvent& event, std::int64_t now, int track, const MidiReader& reader,
                 NoteMatcher& matcher, Performance& result, std::vector<TempoChange>& tempo) {
   if (is_note_event(event.kind)) {
-    matcher.note_event(event, now, reader.track_number());
+    matcher.note_event(event, now);
   } else if (event.kind == MidiEventKind::control) {
     read_control(event, now, reader, result);
   } else {
@@ -240,24 +242,22 @@ void read_track(MidiReader& reader, NoteMatcher& matcher, Performance& result,
   const int track = std::min(reader.track_number() - 1, PerformedNote::MAX_TRACK);
   const std::size_t firsts[] = {result.controls.size(), result.bends.size(), result.programs.size(),
                                 result.meters.size()};
-  matcher.start_track(track);
+  matcher.start_track(track, reader.track_number());
   std::int64_t now = 0;
   MidiEvent event;
   for (;;) {
     // Most of a large file: notes, controllers and bends with a one-byte delta, read without
     // filling in an event for each note.
-    reader.quick_events([&](std::uint8_t delta, std::uint8_t status, std::uint8_t data1,
-                            std::uint8_t data2) {
-      now += delta;
-      const unsigned type = status & 0xF0u;
-      const auto channel = static_cast<std::uint8_t>(status & 0x0F);
-      if (type == 0x90 || type == 0x80) {
-        matcher.note(type == 0x90 && data2 > 0, channel, data1, data2, now, reader.track_number());
-        return;
-      }
-      read_event(MidiReader::quick_event_of(delta, status, data1, data2), now, track, reader,
-                 matcher, result, tempo);
-    });
+    reader.quick_events(
+        [&](std::uint8_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+          now += delta;
+          if ((status & 0xE0u) == 0x80) {  // a note-off (0x8n) or a note-on (0x9n)
+            matcher.note((status & 0x10u) != 0 && data2 > 0, status & 0x0Fu, data1, data2, now);
+            return;
+          }
+          read_event(MidiReader::quick_event_of(delta, status, data1, data2), now, track, reader,
+                     matcher, result, tempo);
+        });
     // Checked after the quick events, which add less than 2^39 ticks to a chunk (a note that
     // starts past it is checked where it starts).
     if (now > MAX_TRACK_TICK) time_runs_past(reader.track_number());
