@@ -269,6 +269,8 @@ class LinePlacer {
   }
 
  private:
+  static constexpr std::size_t SMALL_ROW = 16;
+  void order_row(std::size_t first, std::size_t last, std::vector<std::size_t>& notes);
   void place_row(std::size_t first, std::size_t last);
   void place_at_home(std::vector<std::size_t>& row, std::vector<std::size_t>& left);
   void place_group(std::size_t c, const std::vector<std::size_t>& group,
@@ -351,20 +353,39 @@ class LinePlacer {
   Voices voices_;
 };
 
-void LinePlacer::place_row(std::size_t first, std::size_t last) {
-  const std::size_t row = placed_[first].place.row;
-  enter_section(row);
-  take_up_held(row);
-  taken_.fill(false);
-  // The row's notes by line in the order they give way, each line's highest first.
-  // (The buffers are the placer's, kept from row to row.)
-  std::vector<std::size_t>& notes = buffers_.notes;
+// The row's notes by line in the order they give way, each line's highest first. A row of up to
+// 16 notes (std::sort's insertion sort, which keeps equal notes in their order) is sorted by
+// keys of line, pitch and place in the row, each compared at once without reading the notes
+// again; a larger one as std::sort orders it.
+void LinePlacer::order_row(std::size_t first, std::size_t last, std::vector<std::size_t>& notes) {
   notes.clear();
+  if (last - first <= SMALL_ROW) {
+    std::array<std::uint64_t, SMALL_ROW> keys;
+    const std::size_t n = last - first;
+    for (std::size_t i = 0; i < n; ++i) {
+      const PlacedNote& o = placed_[first + i];
+      keys[i] = std::uint64_t{lines_.of[first + i]} << 16 |
+                static_cast<std::uint64_t>(127 - (o.pitch & 127)) << 8 | i;
+    }
+    std::sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t i = 0; i < n; ++i) notes.push_back(first + (keys[i] & 0xFF));
+    return;
+  }
   for (std::size_t k = first; k < last; ++k) notes.push_back(k);
   std::sort(notes.begin(), notes.end(), [&](std::size_t a, std::size_t b) {
     const std::uint16_t la = lines_.of[a], lb = lines_.of[b];
     return la != lb ? la < lb : placed_[a].pitch > placed_[b].pitch;
   });
+}
+
+void LinePlacer::place_row(std::size_t first, std::size_t last) {
+  const std::size_t row = placed_[first].place.row;
+  enter_section(row);
+  take_up_held(row);
+  taken_.fill(false);
+  // (The buffers are the placer's, kept from row to row.)
+  std::vector<std::size_t>& notes = buffers_.notes;
+  order_row(first, last, notes);
   std::vector<std::size_t>& left = buffers_.left;
   left.clear();
   place_at_home(notes, left);
