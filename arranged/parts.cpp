@@ -124,25 +124,18 @@ std::vector<std::int8_t> pitched_routes(Parts& parts) {
   return route;
 }
 
-// One pass: each note's part, and the pitched notes (a part on the kit has no pitched route).
-// Written through pointers into lists of every note's length (the pitched one cut to what it
-// holds after), without a branch or a call for each note.
-void share_out(const Performance& performance, const std::vector<std::int8_t>& route,
-               Parts& parts) {
-  const PartIndex index(parts.list);
-  const auto& notes = performance.notes;
-  parts.part_of.resize(notes.size());
-  parts.pitched.resize(notes.size());
-  std::uint16_t* const part_of = parts.part_of.data();
+// The pitched notes, from each note's part (a part on the kit has no pitched route): written
+// through a pointer into a list of every note's length, cut to what it holds after, without a
+// branch for each note.
+void share_out(const std::vector<std::int8_t>& route, Parts& parts) {
+  parts.pitched.resize(parts.part_of.size());
   std::uint32_t* pitched = parts.pitched.data();
-  const PerformedNote* const note = notes.data();
+  const std::uint16_t* const part_of = parts.part_of.data();
   const std::int8_t* const route_of = route.data();
-  const auto count = static_cast<std::uint32_t>(notes.size());
+  const auto count = static_cast<std::uint32_t>(parts.part_of.size());
   for (std::uint32_t i = 0; i < count; ++i) {
-    const auto p = static_cast<std::uint16_t>(index.of(note[i]));
-    part_of[i] = p;
     *pitched = i;  // kept when the part has a pitched route
-    pitched += route_of[p] != NO_PITCHED_ROUTE ? 1 : 0;
+    pitched += route_of[part_of[i]] != NO_PITCHED_ROUTE ? 1 : 0;
   }
   parts.pitched.resize(static_cast<std::size_t>(pitched - parts.pitched.data()));
 }
@@ -171,11 +164,11 @@ void kit_and_mapped(const std::vector<std::int8_t>& route, Parts& parts) {
 
 Parts split_parts(const Performance& performance, const PartMap& map) {
   Parts parts;
-  parts.list = find_parts(performance, false);
+  parts.list = find_parts(performance, false, &parts.part_of);
   parts.choices = resolve_part_map(map, parts.list);
   parts.programmed = programmed_parts(performance, parts.list);
   const std::vector<std::int8_t> route = pitched_routes(parts);
-  share_out(performance, route, parts);
+  share_out(route, parts);
   kit_and_mapped(route, parts);
   return parts;
 }

@@ -39,23 +39,39 @@ PartIndex::PartIndex(const std::vector<Part>& parts) : index_(KEYS, 0) {
   }
 }
 
-std::vector<Part> find_parts(const Performance& performance, bool overlaps) {
-  // One pass for what each (track, channel) holds; its program is read at its first note.
-  struct Seen {
-    std::int64_t notes = 0;
-    int low = 127;
-    int high = 0;
-    std::size_t first = 0;
-  };
+namespace {
+
+// What one (track, channel) holds, by PartIndex::key; its program is read at its first note.
+struct Seen {
+  std::int64_t notes = 0;
+  int low = 127;
+  int high = 0;
+  std::size_t first = 0;
+};
+
+// One pass over the notes, each note's key written to `keys` when it is given (its part is not
+// known until every key is seen).
+std::vector<Seen> tally(const std::vector<PerformedNote>& notes, std::uint16_t* keys) {
   std::vector<Seen> seen(PartIndex::KEYS);
-  const auto& notes = performance.notes;
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const PerformedNote& n = notes[i];
-    Seen& s = seen[PartIndex::key(n.track, n.channel)];
+    const std::size_t key = PartIndex::key(n.track, n.channel);
+    if (keys != nullptr) keys[i] = static_cast<std::uint16_t>(key);
+    Seen& s = seen[key];
     if (s.notes++ == 0) s.first = i;
     s.low = std::min(s.low, static_cast<int>(n.pitch));
     s.high = std::max(s.high, static_cast<int>(n.pitch));
   }
+  return seen;
+}
+
+}  // namespace
+
+std::vector<Part> find_parts(const Performance& performance, bool overlaps,
+                             std::vector<std::uint16_t>* part_of) {
+  const auto& notes = performance.notes;
+  if (part_of != nullptr) part_of->resize(notes.size());
+  const std::vector<Seen> seen = tally(notes, part_of != nullptr ? part_of->data() : nullptr);
   std::vector<Part> parts;
   for (std::size_t k = 0; k < PartIndex::KEYS; ++k) {
     const Seen& s = seen[k];
@@ -74,6 +90,10 @@ std::vector<Part> find_parts(const Performance& performance, bool overlaps) {
     part.low = s.low;
     part.high = s.high;
     parts.push_back(std::move(part));
+  }
+  if (part_of != nullptr) {
+    const PartIndex index(parts);
+    for (std::uint16_t& key : *part_of) key = index.at(key);
   }
   if (!overlaps) return parts;
 

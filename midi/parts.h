@@ -44,6 +44,7 @@ class PartIndex {
 
   explicit PartIndex(const std::vector<Part>& parts);
   std::size_t of(const PerformedNote& note) const { return index_[key(note.track, note.channel)]; }
+  std::uint16_t at(std::size_t key) const { return index_[key]; }
 
  private:
   std::vector<std::uint16_t> index_;
@@ -51,6 +52,9 @@ class PartIndex {
 
 // The parts in number order; every note of `performance` belongs to exactly one. Without
 // `overlaps`, most_at_once stays 0: for callers that only share the notes out, in less time.
-std::vector<Part> find_parts(const Performance& performance, bool overlaps = true);
+// With `part_of`, it is filled with each note's part (its index in the list), found in the same
+// pass over the notes.
+std::vector<Part> find_parts(const Performance& performance, bool overlaps = true,
+                             std::vector<std::uint16_t>* part_of = nullptr);
 
 }  // namespace tessivar

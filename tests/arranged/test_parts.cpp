@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arranged/parts.h"
 #include "base/error.h"
 #include "conversion/conversion.h"
 #include "midi/midi_file.h"
@@ -128,6 +129,40 @@ TEST(Parts, ADrumPartOnChannelTenIsOnNoiseAutomatically) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[1].automatic, PartChannel::noise);
   EXPECT_EQ(parts[1].automatic_kept[3], 1);
+}
+
+// Three parts whose notes interleave in time (two tracks, one with a drum channel): every note
+// is shared out to the part of its own track and channel, and the pitched list holds the notes
+// that are not drums, in start order.
+TEST(Parts, EachNoteIsSharedOutToThePartOfItsTrackAndChannel) {
+  midi::File f(96);
+  f.track()
+      .note_on(0, 60, 100, 0)
+      .note_on(0, 38, 100, 9)
+      .note_off(48, 38, 64, 9)
+      .note_off(48, 60, 64, 0)
+      .note_on(0, 62, 100, 0)
+      .note_off(96, 62, 64, 0);
+  f.track()
+      .note_on(24, 48, 100, 3)
+      .note_off(96, 48, 64, 3)
+      .note_on(0, 50, 100, 3)
+      .note_off(24, 50, 64, 3);
+  const std::string bytes = f.bytes();
+  const Performance performance = read_performance(midi::data(bytes), bytes.size());
+  const Parts parts = split_parts(performance);
+  ASSERT_EQ(parts.list.size(), 3u);
+  ASSERT_EQ(parts.part_of.size(), performance.notes.size());
+  std::vector<std::uint32_t> pitched;
+  for (std::uint32_t i = 0; i < performance.notes.size(); ++i) {
+    const PerformedNote& n = performance.notes[i];
+    const Part& part = parts.list[parts.part_of[i]];
+    EXPECT_EQ(part.track, n.track) << "note " << i;
+    EXPECT_EQ(part.channel, n.channel) << "note " << i;
+    if (!n.is_drum()) pitched.push_back(i);
+  }
+  EXPECT_EQ(parts.pitched, pitched);
+  EXPECT_EQ(pitched.size(), 4u);
 }
 
 TEST(PartsMapped, EachPartPlaysEveryNoteOnItsChannelAsHeardAndDrumsReachTheKit) {
