@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace tessivar {
 
@@ -238,7 +239,7 @@ Lines find_lines(const Parts& parts, const std::vector<PlacedNote>& placed) {
     for (const LineKind kind : {LineKind::top, LineKind::bottom, LineKind::chords})
       lines.push_back({part, kind});
   }
-  const std::vector<std::uint16_t> of = line_of_notes(placed, chordal, first);
+  std::vector<std::uint16_t> of = line_of_notes(placed, chordal, first);
   measure_lines(lines, placed, of);
   give_roles(lines, parts);
   // The order of giving way; lines without notes (a chordal part's unused chords) go.
@@ -256,8 +257,8 @@ Lines find_lines(const Parts& parts, const std::vector<PlacedNote>& placed) {
     rank[order[r]] = static_cast<std::uint16_t>(r);
     result.list.push_back(lines[order[r]]);
   }
-  result.of.reserve(of.size());
-  for (const std::uint16_t line : of) result.of.push_back(rank[line]);
+  for (std::uint16_t& line : of) line = rank[line];  // each note's line, now by its rank
+  result.of = std::move(of);
 
   result.part_role.assign(parts.list.size(), Role::harmony);
   for (const Line& l : result.list) {  // a part's role is its top line's
