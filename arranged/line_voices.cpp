@@ -32,30 +32,33 @@ std::array<int, PITCHED_CHANNELS> preferred_channels(const Line& line) {
   return {1, 0, 2};
 }
 
-// Per section, how many notes each line starts in it, as (line, notes) pairs.
+// Per section, how many notes each line starts in it, as (line, notes) pairs. The notes come in
+// row order: each section's are found by bisection, and only their lines are read.
 std::vector<std::vector<std::pair<std::uint16_t, std::int64_t>>> notes_per_section(
     const std::vector<PlacedNote>& placed, const Lines& lines,
     const std::vector<std::size_t>& sections) {
   std::vector<std::vector<std::pair<std::uint16_t, std::int64_t>>> counts(sections.size());
   std::vector<std::int64_t> count(lines.list.size(), 0);
   std::vector<std::uint16_t> touched;
-  std::size_t s = 0;
-  const auto close = [&] {
+  auto first = placed.begin();
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    const auto last = s + 1 < sections.size()
+                          ? std::partition_point(
+                                first, placed.end(),
+                                [&](const PlacedNote& o) { return o.place.row < sections[s + 1]; })
+                          : placed.end();
+    const auto k_end = static_cast<std::size_t>(last - placed.begin());
+    for (auto k = static_cast<std::size_t>(first - placed.begin()); k < k_end; ++k) {
+      const std::uint16_t l = lines.of[k];
+      if (count[l]++ == 0) touched.push_back(l);
+    }
     for (const std::uint16_t l : touched) {
       counts[s].emplace_back(l, count[l]);
       count[l] = 0;
     }
     touched.clear();
-  };
-  for (std::size_t k = 0; k < placed.size(); ++k) {
-    while (s + 1 < sections.size() && placed[k].place.row >= sections[s + 1]) {
-      close();
-      ++s;
-    }
-    const std::uint16_t l = lines.of[k];
-    if (count[l]++ == 0) touched.push_back(l);
+    first = last;
   }
-  close();
   return counts;
 }
 
