@@ -1,7 +1,11 @@
 #include "songfile/write_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,23 +105,84 @@ std::uint64_t temp_owner(const fs::path::string_type& name, const fs::path::stri
   return pid;
 }
 
+// The process id in `name` when it is a temporary name made for any target, else 0.
+std::uint64_t any_temp_owner(const fs::path::string_type& name) {
+  const fs::path::string_type tmp = fs::path(".tmp-").native();
+  const std::size_t at = name.rfind(tmp);
+  if (at == fs::path::string_type::npos || at == 0 || name[0] != '.') return 0;
+  return temp_owner(name, name.substr(0, at + tmp.size()));
+}
+
 // A process killed outright leaves its temporary file behind; the next write to the same target
-// removes it once that process has gone. Another process's file that is still being written
-// stays.
-void remove_stale_temps(const fs::path& target, FileOps& ops) {
-  const fs::path folder = folder_of(target);
-  const fs::path::string_type prefix = temp_prefix(target);
-  const std::uint64_t self = current_process_id();
-  std::vector<fs::path> stale;
-  std::error_code ec;
-  for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
-    const std::uint64_t owner = temp_owner(entry->path().filename().native(), prefix);
-    if (owner == 0 || owner == self) continue;
-    std::error_code ignored;
-    if (entry->symlink_status(ignored).type() != fs::file_type::regular) continue;
-    if (!ops.process_running(owner)) stale.push_back(entry->path());
+// removes it once that process has gone, and leaves another process's file that is still being
+// written. The temporary files of other processes in each folder written to, as last read: it is
+// read again only when its time of change shows that something other than this process's own
+// writes changed it, so that a batch of thousands of songs into one folder reads it once, not
+// once for each song.
+class Leftovers {
+ public:
+  // Removes the files of `folder` named as temporary files of `target` whose process has gone.
+  void remove_stale(const fs::path& folder, const fs::path& target, FileOps& ops) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Known& known = known_for(folder);
+    const fs::path::string_type prefix = temp_prefix(target);
+    const std::size_t before = known.files.size();
+    const auto gone = [&](const fs::path& file) {
+      const std::uint64_t owner = temp_owner(file.filename().native(), prefix);
+      if (owner == 0 || ops.process_running(owner)) return false;
+      ops.remove(file);
+      return true;
+    };
+    known.files.erase(std::remove_if(known.files.begin(), known.files.end(), gone),
+                      known.files.end());
+    if (known.files.size() != before) known.changed = changed_at(folder);
   }
-  for (const fs::path& path : stale) ops.remove(path);
+
+  // `folder` as this process's write has just left it.
+  void written(const fs::path& folder) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = folders_.find(folder);
+    if (found != folders_.end()) found->second.changed = changed_at(folder);
+  }
+
+ private:
+  struct Known {
+    std::optional<fs::file_time_type> changed;  // none when it cannot be told
+    std::vector<fs::path> files;
+  };
+
+  static std::optional<fs::file_time_type> changed_at(const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(folder, ec);
+    if (ec) return std::nullopt;
+    return time;
+  }
+
+  Known& known_for(const fs::path& folder) {
+    Known& known = folders_[folder];
+    const auto now = changed_at(folder);
+    if (now && known.changed == now) return known;
+    known = {now, {}};
+    const std::uint64_t self = current_process_id();
+    std::error_code ec;
+    for (fs::directory_iterator entry(folder, ec), end; !ec && entry != end; entry.increment(ec)) {
+      // This process's own files are being written: never removed here.
+      const std::uint64_t owner = any_temp_owner(entry->path().filename().native());
+      if (owner == 0 || owner == self) continue;
+      std::error_code ignored;
+      if (entry->symlink_status(ignored).type() != fs::file_type::regular) continue;
+      known.files.push_back(entry->path());
+    }
+    return known;
+  }
+
+  std::mutex mutex_;
+  std::map<fs::path, Known> folders_;
+};
+
+Leftovers& leftovers() {
+  static Leftovers known;
+  return known;
 }
 
 }  // namespace
@@ -139,11 +204,7 @@ bool is_temp_name_for(const fs::path& target, const fs::path& name) {
 }
 
 bool is_temp_name(const fs::path& name) {
-  const fs::path::string_type& text = name.native();
-  const fs::path::string_type tmp = fs::path(".tmp-").native();
-  const std::size_t at = text.rfind(tmp);
-  if (at == fs::path::string_type::npos || at == 0 || text[0] != '.') return false;
-  return temp_owner(text, text.substr(0, at + tmp.size())) != 0;
+  return any_temp_owner(name.native()) != 0;
 }
 
 void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
@@ -163,7 +224,7 @@ void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
   if (const char* kind = file_kind(type)) refuse(kind);
   if (type == fs::file_type::regular && !ops.may_replace(target)) refuse("read-only");
 
-  remove_stale_temps(target, ops);
+  leftovers().remove_stale(folder_of(target), target, ops);
 
   fs::path temp;
   for (int attempt = 0; attempt < 16; ++attempt) {
@@ -193,6 +254,7 @@ void write_file(const fs::path& path, std::string_view bytes, FileOps& ops) {
       fail(ec);
     }
   }
+  leftovers().written(folder_of(target));
   ec = ops.flush_folder(folder_of(target));
   if (ec) fail(ec);
 }

@@ -24,9 +24,10 @@ bool is_temp_name(const std::filesystem::path& name);
 
 // Writes `bytes` to `path` through a temporary file. A symbolic link at `path` is followed and
 // stays; only a regular file the process may write is replaced, and it keeps its permissions.
-// Temporary files of earlier writes to the same target whose process has gone are removed first. On
-// any failure the temporary file is removed, a file already at `path` stays as it was, and Error
-// "Cannot write <path>: <reason>" is thrown.
+// Temporary files of earlier writes to the same target whose process has gone are removed first
+// (the folder is read for them again only when something other than this process's writes has
+// changed it). On any failure the temporary file is removed, a file already at `path` stays as
+// it was, and Error "Cannot write <path>: <reason>" is thrown.
 void write_file(const std::filesystem::path& path, std::string_view bytes, FileOps& ops);
 
 }  // namespace tessivar::songfile::detail

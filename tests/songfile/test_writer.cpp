@@ -656,6 +656,29 @@ TEST_F(WriteSong, RemovesTemporaryFilesLeftForTheSameTargetByProcessesThatHaveGo
                   ".song.uge.tmp-4242-notours", ".song.uge.tmp-4243-0123456789abcdef", "song.uge"));
 }
 
+// The folder is read again only when something else has changed it: a leftover that appears
+// after the first write is removed by the next, and one of a process that still runs stays.
+TEST_F(WriteSong, RemovesTemporaryFilesLeftSinceTheLastWriteToTheFolder) {
+  class SomeGone : public detail::SystemFileOps {
+   public:
+    bool process_running(std::uint64_t pid) noexcept override { return pid != 4242; }
+  } ops;
+  detail::write_file(dir_ / "a.uge", "song a", ops);
+  const fs::file_time_type written = fs::last_write_time(dir_);
+  put(dir_ / ".b.uge.tmp-4242-0123456789abcdef", "left");
+  put(dir_ / ".b.uge.tmp-4243-0123456789abcdef", "being written");
+  // Changed again until the folder's clock shows it (a change within the write's own clock
+  // tick is not seen until a later one).
+  while (fs::last_write_time(dir_) == written) {
+    put(dir_ / "tick", "");
+    fs::remove(dir_ / "tick");
+  }
+
+  detail::write_file(dir_ / "b.uge", "song b", ops);
+  EXPECT_THAT(names_in(dir_),
+              testing::ElementsAre(".b.uge.tmp-4243-0123456789abcdef", "a.uge", "b.uge"));
+}
+
 #ifndef _WIN32
 // The write runs in a child process that stops half-way and waits there to be interrupted.
 TEST_F(WriteSong, AnInterruptedWriteLeavesOnlyThePreviousSong) {
