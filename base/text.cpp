@@ -224,6 +224,25 @@ std::string display_text(std::string_view bytes, std::size_t most) {
   return out;
 }
 
+std::string display_path(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const auto after = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    // U+0080 to U+009F, the C1 controls, are 0xC2 and a byte from 0x80 to 0x9F in UTF-8.
+    const bool c1 = byte == 0xC2 && after >= 0x80 && after < 0xA0;
+    if (!c1 && byte >= 0x20 && byte != 0x7F) {
+      out += bytes[i];
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(c1 ? after : byte));
+    out += escaped;
+    i += c1 ? 1 : 0;
+  }
+  return out;
+}
+
 std::string display_name(std::string_view bytes) {
   return display_text(trim_name(bytes));
 }

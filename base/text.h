@@ -32,6 +32,11 @@ bool same_name(std::string_view a, std::string_view b);
 // (the last of them an ellipsis when cut).
 std::string display_text(std::string_view bytes, std::size_t most = DISPLAY_CHARACTERS);
 
+// A path, or a message that holds one, to print on one line: its bytes as they are (a name that is
+// not UTF-8 still names its file), but control characters escaped ("\x1b", "\x0a"), so that a
+// file's name cannot move a terminal's cursor or break the line.
+std::string display_path(std::string_view bytes);
+
 // A name to print: trimmed, then as display_text.
 std::string display_name(std::string_view bytes);
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "cli/part_table.h"
 #include "conversion/conversion.h"
 #include "player/render.h"
@@ -71,11 +72,11 @@ int list_parts(const Job& job, std::ostream& out, std::ostream& err) {
       if (job.json) {
         print_part_json(input, parts, out);
       } else {
-        if (job.inputs.size() > 1) out << input << ":\n";
+        if (job.inputs.size() > 1) out << display_path(input) << ":\n";
         print_part_table(parts, out);
       }
     } catch (const std::exception& e) {
-      err << input << ": " << e.what() << "\n";
+      err << display_path(input) << ": " << display_path(e.what()) << "\n";
       status = 1;
     }
   }
@@ -98,9 +99,10 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
       const Conversion conversion = convert_batch_file(
           file, job.settings, targets, job.report ? ReportWanted::full : ReportWanted::size_only);
       if (!job.quiet) {
-        out << input << " \u2192 " << songfile::shown_path(file.song) << "\n";
+        out << display_path(input) << " \u2192 " << display_path(songfile::shown_path(file.song))
+            << "\n";
         for (const std::string& warning : conversion_warnings(job.settings, conversion.report)) {
-          err << input << ": warning: " << warning << "\n";
+          err << display_path(input) << ": warning: " << display_path(warning) << "\n";
         }
       }
       if (job.report) out << report_text(conversion.report);
@@ -109,10 +111,10 @@ int convert_files(const Job& job, std::ostream& out, std::ostream& err) {
         const player::RenderOptions sound;
         player::write_wav(fs::u8path(*job.wav), player::render(conversion.module, sound),
                           sound.sample_rate);
-        if (!job.quiet) out << input << " \u2192 " << *job.wav << "\n";
+        if (!job.quiet) out << display_path(input) << " \u2192 " << display_path(*job.wav) << "\n";
       }
     } catch (const std::exception& e) {
-      err << input << ": " << e.what() << "\n";
+      err << display_path(input) << ": " << display_path(e.what()) << "\n";
       status = 1;
     }
   }

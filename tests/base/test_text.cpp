@@ -11,6 +11,7 @@
 namespace {
 
 using tessivar::display_name;
+using tessivar::display_path;
 using tessivar::display_text;
 using tessivar::json_text;
 using tessivar::same_name;
@@ -70,6 +71,30 @@ TEST(DisplayText, IsValidUtf8WithControlsEscaped) {
     EXPECT_TRUE(valid_utf8(shown));
   }
   EXPECT_EQ(display_name("Bells\0 \0"s), "Bells");
+}
+
+// A file's path keeps its bytes, so that it still names its file, whatever its length; only what
+// a terminal would obey, or what would break the line, is escaped.
+TEST(DisplayPath, KeepsTheBytesAndEscapesOnlyControls) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"My Songs/Café.mid", "My Songs/Café.mid"},
+      {"C:\\Music\\Ā.mid", "C:\\Music\\Ā.mid"},  // a continuation byte 0x80 is no control
+      {"bad\xff\xfe.mid", "bad\xff\xfe.mid"},    // not UTF-8: as it is
+      {"\x1b[2J\x1b]0;x\x07.mid", "\\x1b[2J\\x1b]0;x\\x07.mid"},
+      {"new\nline.mid", "new\\x0aline.mid"},
+      {"a\xc2\x9b"
+       "31m.mid",
+       "a\\x9b31m.mid"},  // the C1 control U+009B in UTF-8
+      {"del\x7f\0"s, "del\\x7f\\x00"},
+      {std::string(300, 'x'), std::string(300, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(display_path(c.bytes), c.shown);
+  }
 }
 
 TEST(DisplayText, APrintedNameTakesAtMostTwoHundredCharactersEllipsisIncluded) {

@@ -214,6 +214,23 @@ TEST_F(Cli, NamesBeyondAsciiAndNamesThatAreNotUtf8) {
   EXPECT_EQ(shortstr_at(read_file(dir_ / fs::u8path("Out Folder/Café.uge")), 4), "Caf?");
 }
 
+// A file's name is printed on its own line, however it is made: one that holds a terminal's
+// commands or a line break shows them escaped, in the line of its song and in its error.
+TEST_F(Cli, NamesThatHoldControlsPrintEscaped) {
+  const Result missing = run({"\x1b[2Jgone\n.mid"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(
+      missing.err,
+      "\\x1b[2Jgone\\x0a.mid: cannot read MIDI file \"\\x1b[2Jgone\\x0a.mid\": no such file\n");
+#ifndef _WIN32
+  write_song("two\nlines.mid");
+  const Result r = run({"two\nlines.mid"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "two\\x0alines.mid \u2192 output/two\\x0alines.uge\n");
+  EXPECT_TRUE(fs::exists(dir_ / "output" / "two\nlines.uge"));
+#endif
+}
+
 TEST_F(Cli, RefusesToOverwriteWhatItWroteOrReadsFrom) {
   write_song("a.mid");
   write_song("sub/a.mid");
