@@ -280,18 +280,52 @@ std::size_t notes_before(const Performance& performance, const Parts& parts,
 
 }  // namespace
 
+namespace {
+
+// Where the notes' starts play and their ends fall, each worked out once for the notes that share
+// it (a chord's notes start together, and often end together). Starts come in order: each is
+// searched for from the row of the one before.
+class NoteTimes {
+ public:
+  NoteTimes(const Performance& performance, const RowTiming& timing)
+      : performance_(performance), timing_(timing) {}
+  RowTiming::Place start(std::int64_t tick) {
+    if (tick != start_tick_) {
+      start_ = timing_.place(performance_.seconds(tick), start_.row);
+      start_tick_ = tick;
+    }
+    return start_;
+  }
+  std::int64_t end(std::int64_t tick) {
+    if (tick != end_tick_) {
+      end_ = timing_.tick_of(performance_.seconds(tick));
+      end_tick_ = tick;
+    }
+    return end_;
+  }
+
+ private:
+  const Performance& performance_;
+  const RowTiming& timing_;
+  std::int64_t start_tick_ = -1;  // no note's: ticks start at 0
+  RowTiming::Place start_;
+  std::int64_t end_tick_ = -1;
+  std::int64_t end_ = 0;
+};
+
+}  // namespace
+
 std::vector<PlacedNote> place_notes(const Performance& performance, const Parts& parts,
                                     const RowTiming& timing, std::size_t end_row) {
   std::vector<PlacedNote> placed;
   // Only as many as play: a list for every note of a long file the song ends early would take
   // many times the memory, and fresh pages each time.
   placed.reserve(notes_before(performance, parts, timing, end_row));
-  std::size_t hint = 0;
+  NoteTimes times(performance, timing);
   for (std::size_t k = 0; k < parts.pitched.size(); ++k) {
     const std::uint32_t i = parts.pitched[k];
     const PerformedNote& n = performance.notes[i];
-    const RowTiming::Place place = timing.place(performance.seconds(n.start_tick), hint);
-    hint = place.row;
+    const RowTiming::Place place = times.start(n.start_tick);
     // The notes come in start order and a later start never takes an earlier row: none after
     // this one plays (a song the orders end early leaves most of a long file unplaced).
     if (place.row >= end_row) break;
@@ -307,7 +341,7 @@ std::vector<PlacedNote> place_notes(const Performance& performance, const Parts&
     o.pitch = static_cast<int>(n.pitch);
     o.place = place;
     o.on = timing.row_ticks[o.place.row] + o.place.delay;
-    o.off = std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick)));
+    o.off = std::max(o.on + 1, times.end(n.end_tick));
     o.velocity = static_cast<int>(n.velocity);
     o.track = static_cast<int>(n.track);
   }

@@ -1,6 +1,7 @@
 // The arranged conversion's stages, each run alone on what the stage before it would hand over.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,40 @@ TEST(PlaceNotes, LeavesOutTheNotesFromTheSongsEndOn) {
   }
   // Nothing is lost before the end: every note is placed when the song holds all the rows.
   EXPECT_EQ(place_notes(performance, parts, timing, 64).size(), 5u);
+}
+
+// Chords whose notes start together and end apart, then together: every note plays from its own
+// start's place to its own end, whichever note before it shared the start or the end.
+TEST(PlaceNotes, EachNoteOfAChordEndsAtItsOwnEnd) {
+  midi::File file(96);
+  file.track()
+      .note_on(0, 60, 100)
+      .note_on(0, 64, 100)
+      .note_on(0, 67, 100)
+      .note_off(24, 60)
+      .note_off(24, 64)
+      .note_off(48, 67)
+      .note_on(0, 62, 100)
+      .note_on(0, 65, 100)
+      .note_off(30, 62)
+      .note_off(0, 65);
+  const Performance performance = performance_of(file);
+  const Parts parts = split_parts(performance);
+  const RowTiming timing = steady_rows();
+  const std::vector<PlacedNote> placed = place_notes(performance, parts, timing, 64);
+  ASSERT_EQ(placed.size(), performance.notes.size());
+  for (const PlacedNote& o : placed) {
+    const PerformedNote& n = performance.notes[o.note];
+    const RowTiming::Place start = timing.place(performance.seconds(n.start_tick));
+    EXPECT_EQ(o.place.row, start.row) << "note " << o.note;
+    EXPECT_EQ(o.on, timing.row_ticks[start.row] + start.delay) << "note " << o.note;
+    EXPECT_EQ(o.off, std::max(o.on + 1, timing.tick_of(performance.seconds(n.end_tick))))
+        << "note " << o.note;
+  }
+  // The ends differ where the notes do: 24, 48 and 96 ticks in, then both at 126.
+  std::vector<std::int64_t> offs;
+  for (const PlacedNote& o : placed) offs.push_back(o.off);
+  EXPECT_EQ(std::set<std::int64_t>(offs.begin(), offs.end()).size(), 4u);
 }
 
 TEST(WriteSpeeds, TakesAFreeSlotNoiseFirstElseALateNoteGivesWay) {
