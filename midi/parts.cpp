@@ -42,11 +42,25 @@ PartIndex::PartIndex(const std::vector<Part>& parts) : index_(KEYS, 0) {
 namespace {
 
 // What one (track, channel) holds, by PartIndex::key; its program is read at its first note.
+// Its pitches are marked in two words of 64 (one store a note, where the lowest and highest so
+// far would take two that each wait on the note before); its range is read from them after.
 struct Seen {
   std::int64_t notes = 0;
-  int low = 127;
-  int high = 0;
   std::size_t first = 0;
+  std::uint64_t pitches[2] = {0, 0};
+
+  int low() const {
+    for (int p = 0; p < 128; ++p) {
+      if ((pitches[p >> 6] >> (p & 63) & 1) != 0) return p;
+    }
+    return 127;
+  }
+  int high() const {
+    for (int p = 127; p >= 0; --p) {
+      if ((pitches[p >> 6] >> (p & 63) & 1) != 0) return p;
+    }
+    return 0;
+  }
 };
 
 // One pass over the notes, each note's key written to `keys` when it is given (its part is not
@@ -59,8 +73,8 @@ std::vector<Seen> tally(const std::vector<PerformedNote>& notes, std::uint16_t* 
     if (keys != nullptr) keys[i] = static_cast<std::uint16_t>(key);
     Seen& s = seen[key];
     if (s.notes++ == 0) s.first = i;
-    s.low = std::min(s.low, static_cast<int>(n.pitch));
-    s.high = std::max(s.high, static_cast<int>(n.pitch));
+    const auto pitch = static_cast<unsigned>(n.pitch) & 127u;
+    s.pitches[pitch >> 6] |= std::uint64_t{1} << (pitch & 63u);
   }
   return seen;
 }
@@ -87,8 +101,8 @@ std::vector<Part> find_parts(const Performance& performance, bool overlaps,
                        : program_at(performance.programs, part.channel, notes[s.first].start_tick);
     part.program_name = part.is_drums() ? "Drums" : std::string(gm_program_name(part.program));
     part.notes = s.notes;
-    part.low = s.low;
-    part.high = s.high;
+    part.low = s.low();
+    part.high = s.high();
     parts.push_back(std::move(part));
   }
   if (part_of != nullptr) {

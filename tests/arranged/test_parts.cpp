@@ -118,6 +118,28 @@ TEST(Parts, FourPartsWithNamesProgramsRangesAndTheAutomaticChannels) {
   }
 }
 
+// A part's range is its lowest and highest pitch, at the ends of the MIDI range and on either side
+// of pitch 64 too.
+TEST(Parts, EachPartsRangeIsItsLowestAndHighestPitch) {
+  const struct {
+    std::vector<std::int64_t> pitches;
+    int low, high;
+  } cases[] = {{{0}, 0, 0},        {{127}, 127, 127},
+               {{64, 63}, 63, 64}, {{127, 0, 60}, 0, 127},
+               {{65, 66}, 65, 66}, {{62, 61, 62}, 61, 62}};
+  for (const auto& c : cases) {
+    Performance performance;
+    for (std::size_t i = 0; i < c.pitches.size(); ++i) {
+      const int tick = static_cast<int>(i) * 10;
+      performance.notes.push_back({tick, c.pitches[i] & 127, 0, tick + 10, 100, 0});
+    }
+    const std::vector<Part> parts = find_parts(performance);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].low, c.low) << c.pitches.front();
+    EXPECT_EQ(parts[0].high, c.high) << c.pitches.front();
+  }
+}
+
 TEST(Parts, ADrumPartOnChannelTenIsOnNoiseAutomatically) {
   midi::File f(96);
   f.track()
