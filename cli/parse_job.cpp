@@ -30,49 +30,30 @@ std::vector<std::string> names_in(const Table& table) {
   return names;
 }
 
-}  // namespace
+// Integers are read the way the window reads its fields, so they are taken as text. Arranged, an
+// option either sets another field (the octaves shift from the written pitch) or is ignored
+// with a warning, the arranged conversion finding for itself what it sets.
+struct IntOption {
+  const char* flag;
+  const char* help;
+  std::int64_t ConversionSettings::*field;
+  std::int64_t ConversionSettings::*arranged_field;
+  const char* arranged_finds;
+  std::string text;
+  CLI::Option* option = nullptr;
+};
 
-std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostream& out,
-                                 std::ostream& err) {
-  const ConversionSettings defaults;
-  Job job;
-
-  CLI::App app{
-      "Converts Standard MIDI Files to hUGETracker (.uge) songs for Game Boy chiptune composition.",
-      "tessivar-convert"};
-  app.set_version_flag("--version", std::string(VERSION));
-  app.get_formatter()->column_width(30);
-
-  app.add_option("MIDI_FILE", job.inputs, "MIDI files to convert")->required()->type_name("FILE");
-  std::string output;
-  app.add_option("-o,--output", output,
-                 "Song file to write (one input), or the folder that receives <name>.uge "
-                 "(an existing folder, a path ending in /, or several inputs); default: output/")
-      ->type_name("PATH");
-  app.add_flag("-q,--quiet", job.quiet, "Print nothing but errors");
-  std::string wav;
-  auto* wav_option =
-      app.add_option("--wav", wav, "Also render the song as the Game Boy plays it to a WAV file")
-          ->type_name("FILE");
-
-  std::string name;
-  auto* name_option = app.add_option("--name", name, "Song name; default: the MIDI file's name");
-  app.add_option("--artist", job.settings.artist, "Artist")->capture_default_str();
-  app.add_option("--comment", job.settings.comment, "Comment")->capture_default_str();
-
-  // Integers are read the way the window reads its fields, so take them as text. Arranged, an
-  // option either sets another field (the octaves shift from the written pitch) or is ignored
-  // with a warning, the arranged conversion finding for itself what it sets.
-  struct IntOption {
-    const char* flag;
-    const char* help;
-    std::int64_t ConversionSettings::*field;
-    std::int64_t ConversionSettings::*arranged_field;
-    const char* arranged_finds;
-    std::string text;
-    CLI::Option* option = nullptr;
-  };
-  IntOption ints[] = {
+// What the command line gives as text or flags, read into the job's settings once it is parsed.
+// CLI11 keeps the addresses of these members: the value stays where it was made.
+struct Given {
+  std::string output, wav, name, tempo, engine, loop_start, until, voices, sounds, map;
+  bool timer_tempo = false;
+  bool keep_levels = false;
+  CLI::Option* wav_option = nullptr;
+  CLI::Option* name_option = nullptr;
+  CLI::Option* loop_option = nullptr;
+  CLI::Option* until_option = nullptr;
+  IntOption ints[8] = {
       {"--ticks-per-row", "Tracker speed, ticks per row", &ConversionSettings::ticks_per_row,
        nullptr, "speeds", ""},
       {"--p1-threshold", "Lowest MIDI note for Pulse 1", &ConversionSettings::p1_threshold, nullptr,
@@ -90,13 +71,34 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       {"--p2-volume", "Initial volume of Pulse 2", &ConversionSettings::p2_volume, nullptr, nullptr,
        ""},
   };
-  for (IntOption& option : ints) {
+};
+
+// The files, where the song goes and what it is called.
+void add_file_options(CLI::App& app, Job& job, Given& given) {
+  app.add_option("MIDI_FILE", job.inputs, "MIDI files to convert")->required()->type_name("FILE");
+  app.add_option("-o,--output", given.output,
+                 "Song file to write (one input), or the folder that receives <name>.uge "
+                 "(an existing folder, a path ending in /, or several inputs); default: output/")
+      ->type_name("PATH");
+  app.add_flag("-q,--quiet", job.quiet, "Print nothing but errors");
+  given.wav_option = app.add_option("--wav", given.wav,
+                                    "Also render the song as the Game Boy plays it to a WAV file")
+                         ->type_name("FILE");
+  given.name_option =
+      app.add_option("--name", given.name, "Song name; default: the MIDI file's name");
+  app.add_option("--artist", job.settings.artist, "Artist")->capture_default_str();
+  app.add_option("--comment", job.settings.comment, "Comment")->capture_default_str();
+}
+
+// The plain conversion's grid, bands and channels.
+void add_channel_options(CLI::App& app, Job& job, Given& given,
+                         const ConversionSettings& defaults) {
+  for (IntOption& option : given.ints) {
     option.text = std::to_string(defaults.*option.field);
     option.option = app.add_option(option.flag, option.text, option.help)
                         ->capture_default_str()
                         ->type_name("INT");
   }
-
   const std::string duties = names_of(DUTIES);
   const std::string levels = names_of(LEVELS);
   const std::string waves = names_of(WAVEFORMS);
@@ -108,33 +110,29 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       ->capture_default_str();
   app.add_option("--wave-level", job.settings.wave_level, "Wave output level: " + levels)
       ->capture_default_str();
+}
 
-  auto* arrange = app.add_flag("--arrange", job.settings.arrange,
-                               "Arrange: follow the tempo map, cut notes where they end, drums on "
-                               "Noise, velocities as volumes, voices instead of pitch bands");
-  std::string tempo;
+// The arranged song's clock and its ends.
+void add_timing_options(CLI::App& app, Job& job, Given& given, CLI::Option* arrange) {
   auto* tempo_option =
-      app.add_option("--tempo", tempo,
+      app.add_option("--tempo", given.tempo,
                      "With --arrange: exact (speeds that alternate to follow the tempo on the "
                      "vertical blank), steady (one whole speed per tempo) or timer (the timer's "
                      "ticks); default: exact")
           ->check(CLI::IsMember(names_in(TEMPO_MODES)))
           ->type_name("MODE")
           ->needs(arrange);
-  bool timer_tempo = false;
-  app.add_flag("--timer-tempo", timer_tempo, "With --arrange: the same as --tempo timer")
+  app.add_flag("--timer-tempo", given.timer_tempo, "With --arrange: the same as --tempo timer")
       ->needs(arrange)
       ->excludes(tempo_option);
-  std::string engine;
-  app.add_option("--engine", engine,
+  app.add_option("--engine", given.engine,
                  "With --arrange: hugedriver (the driver on the vertical blank) or gbstudio (a "
                  "64 Hz timer: timer-based tempo with divider 192); default: hugedriver")
       ->check(CLI::IsMember(names_in(ENGINES)))
       ->type_name("ENGINE")
       ->needs(arrange);
-  std::string loop_start;
-  auto* loop_option =
-      app.add_option("--loop-start", loop_start,
+  given.loop_option =
+      app.add_option("--loop-start", given.loop_start,
                      "With --arrange: the bar (from 1) the song's end jumps back to; default: "
                      "where the file marks its loop, else the start")
           ->type_name("BAR")
@@ -142,10 +140,9 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   app.add_flag("--once", job.settings.once,
                "With --arrange: end on a silent pattern instead of looping, for a jingle")
       ->needs(arrange)
-      ->excludes(loop_option);
-  std::string until;
-  auto* until_option =
-      app.add_option("--until", until, "With --arrange: end the song with this bar (from 1)")
+      ->excludes(given.loop_option);
+  given.until_option =
+      app.add_option("--until", given.until, "With --arrange: end the song with this bar (from 1)")
           ->type_name("BAR")
           ->needs(arrange);
   app.add_flag("--fit", job.settings.fit,
@@ -153,33 +150,33 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
                "the tempo mode and the variety of loudness as little as it can; --report says "
                "what it traded")
       ->needs(arrange);
+}
+
+// How the arranged song shares the parts out and what they sound like.
+void add_voice_options(CLI::App& app, Job& job, Given& given, CLI::Option* arrange) {
   app.add_flag("--arpeggio", job.settings.arpeggio,
                "With --arrange: chord notes beyond three voices as 0xy arpeggios")
       ->needs(arrange);
-  std::string voices;
-  app.add_option("--voices", voices,
+  app.add_option("--voices", given.voices,
                  "With --arrange: lines (each part's line keeps its channel, the melody and the "
                  "bass first) or notes (the most notes heard, each on whichever channel is "
                  "free); default: lines")
       ->check(CLI::IsMember({"lines", "notes"}))
       ->type_name("MODE")
       ->needs(arrange);
-  std::string sounds;
-  app.add_option("--sounds", sounds,
+  app.add_option("--sounds", given.sounds,
                  "With --arrange: program (each part plays its General MIDI program's sound on "
                  "whichever channel it is) or channel (every part plays the channel's sound from "
                  "the duty and wave options); default: program")
       ->check(CLI::IsMember({"program", "channel"}))
       ->type_name("MODE")
       ->needs(arrange);
-  bool keep_levels = false;
-  app.add_flag("--no-normalise", keep_levels,
+  app.add_flag("--no-normalise", given.keep_levels,
                "With --arrange: keep the file's absolute loudness rather than play its loudest "
                "note at the pulse volume")
       ->needs(arrange);
-  std::string map;
   app.add_option(
-         "--map", map,
+         "--map", given.map,
          "With --arrange: which part plays on which channel, e.g. "
          "2=pulse1,3=pulse2:duty=25%,Bass=wave:shape=triangle:octave=-1,4=noise,5=off. "
          "Parts by number (see --parts) or track name; channels pulse1, pulse2, wave, "
@@ -190,6 +187,10 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
          "noise plays its keys as General MIDI drums")
       ->type_name("SPEC")
       ->needs(arrange);
+}
+
+// What is printed instead of, or beside, the songs.
+void add_listing_options(CLI::App& app, Job& job) {
   auto* parts_flag = app.add_flag(
       "--parts", job.parts,
       "List each file's parts (what a track plays on one MIDI channel): name, program, notes, "
@@ -201,6 +202,79 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
                "Print per channel the notes kept, dropped, folded and moved, the tempo, the "
                "drums and, arranged, each part's role and notes kept per channel and dropped, "
                "and by lines each line's role, channels, notes kept, dropped and borrowed");
+}
+
+// The numbers, bars and the map given as text; throws Error naming the option for a bad one.
+void read_settings(Job& job, const Given& given, const ConversionSettings& defaults) {
+  for (const IntOption& option : given.ints) {
+    try {
+      job.settings.*option.field = read_int(option.text);
+    } catch (const Error& e) {
+      throw Error(std::string(option.flag) + ": " + e.what());
+    }
+  }
+  for (auto [option, text, field] :
+       {std::tuple{given.loop_option, &given.loop_start, &job.settings.loop_start_bar},
+        std::tuple{given.until_option, &given.until, &job.settings.until_bar}}) {
+    if (option->count() == 0) continue;
+    try {
+      *field = read_int(*text);
+    } catch (const Error& e) {
+      throw Error(option->get_name() + ": " + e.what());
+    }
+    if (*field < 1) throw Error(option->get_name() + ": bars count from 1");
+  }
+  // Arranged, the octave options shift from the written pitch; unset, the channels sound it.
+  if (job.settings.arrange) {
+    for (const IntOption& o : given.ints) {
+      if (o.arranged_field == nullptr) continue;
+      if (o.option->count() > 0) job.settings.*o.arranged_field = job.settings.*o.field;
+      job.settings.*o.field = defaults.*o.field;
+    }
+  }
+  try {
+    job.settings.part_map = parse_part_map(given.map);
+  } catch (const Error& e) {
+    throw Error(std::string("--map: ") + e.what());
+  }
+  if (!job.settings.arrange) check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
+  duty_code(job.settings.p1_duty);
+  duty_code(job.settings.p2_duty);
+  wave_shape(job.settings.waveform);
+  level_code(job.settings.wave_level);
+}
+
+// The arranged conversion's modes, from the words given.
+void read_modes(ConversionSettings& settings, const Given& given) {
+  if (!given.tempo.empty()) settings.tempo = tempo_mode(given.tempo);
+  if (given.timer_tempo) settings.tempo = TempoMode::timer;
+  if (!given.engine.empty()) settings.engine = tessivar::engine(given.engine);
+  settings.normalise = !given.keep_levels;
+  settings.voices = given.voices == "notes" ? VoiceMode::notes : VoiceMode::lines;
+  settings.sounds = given.sounds == "channel" ? SoundMode::channel : SoundMode::program;
+}
+
+}  // namespace
+
+std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostream& out,
+                                 std::ostream& err) {
+  const ConversionSettings defaults;
+  Job job;
+  Given given;
+
+  CLI::App app{
+      "Converts Standard MIDI Files to hUGETracker (.uge) songs for Game Boy chiptune composition.",
+      "tessivar-convert"};
+  app.set_version_flag("--version", std::string(VERSION));
+  app.get_formatter()->column_width(30);
+  add_file_options(app, job, given);
+  add_channel_options(app, job, given, defaults);
+  auto* arrange = app.add_flag("--arrange", job.settings.arrange,
+                               "Arrange: follow the tempo map, cut notes where they end, drums on "
+                               "Noise, velocities as volumes, voices instead of pitch bands");
+  add_timing_options(app, job, given, arrange);
+  add_voice_options(app, job, given, arrange);
+  add_listing_options(app, job);
 
   try {
     // CLI11 takes the arguments last first.
@@ -208,63 +282,21 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
   } catch (const CLI::ParseError& e) {
     return app.exit(e, out, err) == 0 ? 0 : 2;
   }
-  if (wav_option->count() > 0 && job.inputs.size() > 1) {
+  if (given.wav_option->count() > 0 && job.inputs.size() > 1) {
     err << "tessivar-convert: --wav renders one song: give a single MIDI file\n";
     return 2;
   }
-
   // Settings apply to every input: a bad one is a usage error, reported once.
   try {
-    for (const IntOption& option : ints) {
-      try {
-        job.settings.*option.field = read_int(option.text);
-      } catch (const Error& e) {
-        throw Error(std::string(option.flag) + ": " + e.what());
-      }
-    }
-    for (auto [option, text, field] :
-         {std::tuple{loop_option, &loop_start, &job.settings.loop_start_bar},
-          std::tuple{until_option, &until, &job.settings.until_bar}}) {
-      if (option->count() == 0) continue;
-      try {
-        *field = read_int(*text);
-      } catch (const Error& e) {
-        throw Error(option->get_name() + ": " + e.what());
-      }
-      if (*field < 1) throw Error(option->get_name() + ": bars count from 1");
-    }
-    // Arranged, the octave options shift from the written pitch; unset, the channels sound it.
-    if (job.settings.arrange) {
-      for (const IntOption& o : ints) {
-        if (o.arranged_field == nullptr) continue;
-        if (o.option->count() > 0) job.settings.*o.arranged_field = job.settings.*o.field;
-        job.settings.*o.field = defaults.*o.field;
-      }
-    }
-    try {
-      job.settings.part_map = parse_part_map(map);
-    } catch (const Error& e) {
-      throw Error(std::string("--map: ") + e.what());
-    }
-    if (!job.settings.arrange)
-      check_thresholds(job.settings.p1_threshold, job.settings.p2_threshold);
-    duty_code(job.settings.p1_duty);
-    duty_code(job.settings.p2_duty);
-    wave_shape(job.settings.waveform);
-    level_code(job.settings.wave_level);
+    read_settings(job, given, defaults);
   } catch (const Error& e) {
     err << "tessivar-convert: " << e.what() << "\n";
     return 2;
   }
-  if (!tempo.empty()) job.settings.tempo = tempo_mode(tempo);
-  if (timer_tempo) job.settings.tempo = TempoMode::timer;
-  if (!engine.empty()) job.settings.engine = tessivar::engine(engine);
-  job.settings.normalise = !keep_levels;
-  job.settings.voices = voices == "notes" ? VoiceMode::notes : VoiceMode::lines;
-  job.settings.sounds = sounds == "channel" ? SoundMode::channel : SoundMode::program;
+  read_modes(job.settings, given);
   // Options the arranged conversion does without: said once, the conversion goes on.
   if (job.settings.arrange && !job.quiet) {
-    for (const IntOption& o : ints) {
+    for (const IntOption& o : given.ints) {
       if (o.arranged_finds != nullptr && o.option->count() > 0) {
         err << "tessivar-convert: warning: " << o.flag
             << " is ignored by the arranged conversion, which finds its own " << o.arranged_finds
@@ -272,9 +304,9 @@ std::variant<Job, int> parse_job(const std::vector<std::string>& args, std::ostr
       }
     }
   }
-  if (!output.empty()) job.output = output;
-  if (name_option->count() > 0) job.name = name;
-  if (wav_option->count() > 0) job.wav = wav;
+  if (!given.output.empty()) job.output = given.output;
+  if (given.name_option->count() > 0) job.name = given.name;
+  if (given.wav_option->count() > 0) job.wav = given.wav;
   return job;
 }
 
