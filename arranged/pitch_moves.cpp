@@ -28,11 +28,7 @@ bool is_wheel(const ControlChange& c) {
 class Wheel {
  public:
   explicit Wheel(const std::vector<ControlChange>& controls) {
-    // Room for every change of each channel at once: grown a change at a time, a file of little
-    // but the wheel took three times their room while the points were copied to a larger block.
-    std::size_t count[16] = {};
-    for (const ControlChange& c : controls) count[c.channel & 15] += is_wheel(c);
-    for (std::size_t ch = 0; ch < 16; ++ch) points_[ch].reserve(count[ch]);
+    reserve_by_channel(points_, controls, is_wheel);
     for (const ControlChange& c : controls) {
       if (is_wheel(c)) points_[c.channel & 15].push_back({c.tick, c.value});
     }

@@ -278,10 +278,6 @@ std::size_t notes_before(const Performance& performance, const Parts& parts,
       parts.pitched.begin());
 }
 
-}  // namespace
-
-namespace {
-
 // Where the notes' starts play and their ends fall, each worked out once for the notes that share
 // it (a chord's notes start together, and often end together). Starts come in order: each is
 // searched for from the row of the one before.

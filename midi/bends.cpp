@@ -43,11 +43,7 @@ struct RangeState {
 
 BendMap::BendMap(const Performance& performance) {
   if (performance.bends.empty()) return;
-  // Room for every bend of each channel at once: grown a bend at a time, a file of little but
-  // bends took three times their room while the points were copied to a larger block.
-  std::size_t count[16] = {};
-  for (const PitchBend& b : performance.bends) ++count[b.channel & 15u];
-  for (std::size_t ch = 0; ch < 16; ++ch) points_[ch].reserve(count[ch]);
+  reserve_by_channel(points_, performance.bends, [](const PitchBend&) { return true; });
   RangeState state[16];
   std::size_t next = 0;
   const auto& controls = performance.controls;

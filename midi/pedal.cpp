@@ -22,13 +22,10 @@ struct Span {
 std::array<std::vector<Span>, 16> spans_of(const std::vector<ControlChange>& controls,
                                            std::uint8_t controller, std::int64_t song_end) {
   std::array<std::vector<Span>, 16> spans;
-  // Room for a span at each press at once: grown a span at a time, a file of little but pedals
-  // took three times their room while the spans were copied to a larger block.
-  std::array<std::size_t, 16> presses{};
-  for (const ControlChange& c : controls) {
-    if (c.controller == controller && c.value >= PEDAL_DOWN) ++presses[c.channel & 15];
-  }
-  for (std::size_t ch = 0; ch < 16; ++ch) spans[ch].reserve(presses[ch]);
+  // A span at most for each press.
+  reserve_by_channel(spans, controls, [controller](const ControlChange& c) {
+    return c.controller == controller && c.value >= PEDAL_DOWN;
+  });
   std::array<std::int64_t, 16> down;
   down.fill(-1);
   for (const ControlChange& c : controls) {

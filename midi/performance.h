@@ -100,6 +100,16 @@ struct ProgramChange {
   std::int64_t program : 16;  // 0..127, General MIDI's 1..128
 };
 
+// Gives each channel's list in `lists` room at once for the items of `items` (changes of one
+// channel each, in any order) on that channel that `holds` keeps: grown an item at a time, a file
+// of little else would take three times their room while they were copied to a larger block.
+template <class Lists, class Item, class Holds>
+void reserve_by_channel(Lists& lists, const std::vector<Item>& items, Holds holds) {
+  std::array<std::size_t, 16> count{};
+  for (const Item& item : items) count[item.channel & 15] += holds(item) ? 1 : 0;
+  for (std::size_t ch = 0; ch < 16; ++ch) lists[ch].reserve(count[ch]);
+}
+
 struct MidiEvent;
 
 // A program change or a pitch bend event as read at `now`, past MAX_EVENT_TICK read at it: as the
